@@ -1,12 +1,16 @@
 # Helpers that keep every folder's CMakeLists.txt to a few lines.
 
-# kor_add_layer(NAME SOURCES ... [DEPS ...] [PUBLIC_LIBS ...])
-# One host layer as a static library of position-independent code. The layers
-# are linked whole into the shared library korhost; unit tests link the layer
-# they test (with the layers below it) directly.
+# kor_add_layer(NAME [DEPS ...] [PUBLIC_LIBS ...])
+# One host layer: every .cpp of the calling folder as a static library of
+# position-independent code. The layers are linked whole into the shared
+# library korhost; unit tests link the layer they test directly.
 function(kor_add_layer name)
-  cmake_parse_arguments(L "" "" "SOURCES;DEPS;PUBLIC_LIBS" ${ARGN})
-  add_library(${name} STATIC ${L_SOURCES})
+  cmake_parse_arguments(L "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS} ${L_PUBLIC_LIBS})
   set_property(GLOBAL APPEND PROPERTY KOR_HOST_LAYERS ${name})
