@@ -14,6 +14,7 @@ function(kor_add_layer name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_DEPS} ${L_PUBLIC_LIBS})
   set_property(GLOBAL APPEND PROPERTY KOR_HOST_LAYERS ${name})
+  set_property(GLOBAL APPEND PROPERTY KOR_HOST_LIBS ${L_PUBLIC_LIBS})
 endfunction()
 
 # kor_add_test(NAME SOURCES ... [LIBS ...])

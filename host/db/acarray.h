@@ -51,7 +51,7 @@ public:
     AcArray& reverse() { std::reverse(m_items.begin(), m_items.end()); return *this; }
     AcArray& swap(int i, int j) { std::swap(m_items[i], m_items[j]); return *this; }
 
-    bool contains(const T& value, int start = 0) const { return find(value, start) >= 0; }
+    bool contains(const T& value, int start = 0) const { return find(value, static_cast<int>(start)) >= 0; }
     // Index of the first element equal to value at or after start, or -1.
     int find(const T& value, int start = 0) const {
         for (int i = std::max(start, 0); i < length(); ++i)

@@ -198,7 +198,8 @@ private:
         static const AcRxClass cls(KOR_WIDEN(#CLASS), DXFNAME, PARENT::desc(),                  \
                                    []() -> AcDbObject* { return new CLASS(); });                \
         return &cls;                                                                            \
-    }
+    }                                                                                           \
+    [[maybe_unused]] static const AcRxClass* const kor_class_registration_##CLASS = CLASS::desc();
 #define ACRX_DEFINE_ABSTRACT_MEMBERS(CLASS, PARENT)                                           \
     const AcRxClass* CLASS::desc() {                                                            \
         static const AcRxClass cls(KOR_WIDEN(#CLASS), L"", PARENT::desc(), nullptr);            \
@@ -263,7 +264,23 @@ public:
     // The handle of the object id, "0" for a null or unknown id.
     void writeObjectId(int code, AcDbObjectId id);
     void writeGroups(const AcDbDxfGroups& groups) { m_groups.insert(m_groups.end(), groups.begin(), groups.end()); }
-    AcDbDxfGroups takeGroups() { return std::move(m_groups); }
+    // The written groups, followed by the extended data set with setXDataToWrite.
+    AcDbDxfGroups takeGroups() {
+        m_groups.insert(m_groups.end(), m_xdataOut.begin(), m_xdataOut.end());
+        m_xdataOut.clear();
+        return std::move(m_groups);
+    }
+
+    // The object's handle as its 5 group gave it (null when it had none);
+    // set by AcDbObject::dxfInFields for the reader to register.
+    AcDbHandle objectHandle() const { return m_handle; }
+    void setObjectHandle(AcDbHandle h) { m_handle = h; }
+    // Reading: removes the extended data (the first 1001 group and all after
+    // it) from the groups still to read and returns it.
+    AcDbDxfGroups splitOffXData();
+    // Writing: extended data that takeGroups appends after every other group,
+    // since it comes last in an object however its classes write.
+    void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
 
 private:
     AcDbDatabase* m_db;
@@ -272,6 +289,8 @@ private:
     AcDbDxfGroups m_groups;
     size_t m_pos = 0;
     std::vector<std::string> m_problems;
+    AcDbHandle m_handle;
+    AcDbDxfGroups m_xdataOut;
 };
 
 // Axis-aligned extents in world coordinates; empty until a point is added.
@@ -371,6 +390,9 @@ protected:
     // Copies this class's state into a fresh object of the same class; every
     // subclass with state overrides it and calls its parent's.
     virtual void copyFieldsTo(AcDbObject* target) const;
+    // The extended data as its DXF groups (1001 and what follows).
+    AcDbDxfGroups& xdataGroups() { return m_xdata; }
+    const AcDbDxfGroups& xdataGroups() const { return m_xdata; }
 
 private:
     friend class AcDbDatabase;
@@ -381,6 +403,8 @@ private:
     // Extended data as its DXF groups (1001 and what follows), so that a drawing
     // loads and saves it without conversion; xData/setXData convert.
     AcDbDxfGroups m_xdata;
+    // 102 groups other than the reactors and the extension dictionary, kept verbatim.
+    AcDbDxfGroups m_appGroups;
     bool m_erased = false;
     bool m_modified = false;
 };
@@ -428,6 +452,10 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
+    // Stores a group of the AcDbEntity segment (layer, colour, linetype ...);
+    // false when the code is not one. Subclasses call it for stray common
+    // groups that R12 files place among the geometry.
+    bool readEntityGroup(const AcDbDxfGroup& group);
 
 private:
     std::wstring m_layer = L"0";

@@ -55,7 +55,8 @@ union ads_u_val {
 // RT3DPOINT) use rpoint; reals (40-59, 140-149, 1040-1042, RTREAL, RTANG)
 // rreal; 16-bit (60-79, 170-179, 270-289, 1070, RTSHORT) rint; 32-bit
 // (90-99, 1071, RTLONG) rlong; names (-1, -2, RTENAME, RTPICKS) rlname;
-// binary (310-319, 1004) rbinary.
+// binary (310-319, 1004) rbinary; handles (320-369, 390-399, 480-481) keep
+// the handle's value in rlname[0].
 struct resbuf {
     resbuf* rbnext;
     short restype;
@@ -63,7 +64,8 @@ struct resbuf {
 };
 
 // How the value of a node of this type is stored.
-enum class KorRbKind { kNone, kString, kPoint, kReal, kShort, kLong, kName, kBinary, kHandle };
+// kNone: a type without a value (RTLB, -3 ...); kUnknown: not a type at all.
+enum class KorRbKind { kNone, kString, kPoint, kReal, kShort, kLong, kName, kBinary, kHandle, kUnknown };
 KorRbKind korRbKind(int restype);
 
 // A new node of the given type with a zeroed value.

@@ -1,0 +1,67 @@
+// Selection and prompt helpers of the host's commands.
+#include "host/commands/cmdcommon.h"
+
+#include "host/ed/edcmd.h"
+#include "host/ed/edss.h"
+
+namespace korcmd {
+
+AcDbDatabase* workingDatabase() {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (!db) throw Acad::eNoDatabase;
+    return db;
+}
+
+void cancelCommand() { korEdCancelCurrentCommand(); }
+
+Answer answerOf(int rc) {
+    switch (rc) {
+    case RTNORM: return Answer::kValue;
+    case RTNONE: return Answer::kNone;
+    case RTKWORD: return Answer::kKeyword;
+    default:
+        cancelCommand();
+        return Answer::kCancel;
+    }
+}
+
+bool selectObjects(AcDbObjectIdArray& ids) {
+    ids.removeAll();
+    for (const AcDbObjectId& id : korEdPickFirst())
+        if (id.isValid()) ids.append(id);
+    if (!ids.isEmpty()) return true;
+    ads_name ss = {0, 0};
+    const int rc = acedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (rc == RTCAN) {
+        cancelCommand();
+        return false;
+    }
+    if (rc != RTNORM) return false;
+    ids = korEdSelectionIds(ss);
+    acedSSFree(ss);
+    return !ids.isEmpty();
+}
+
+Answer getPoint(const AcGePoint3d* base, const wchar_t* prompt, AcGePoint3d& result) {
+    ads_point b, p;
+    if (base) toAds(*base, b);
+    const Answer a = answerOf(acedGetPoint(base ? b : nullptr, prompt, p));
+    if (a == Answer::kValue) result = toPoint(p);
+    return a;
+}
+
+std::wstring lastKeyword() {
+    wchar_t buf[133] = {};
+    acedGetInput(buf, 133);
+    return buf;
+}
+
+AcGePoint3d toPoint(const ads_point p) { return {p[0], p[1], p[2]}; }
+
+void toAds(const AcGePoint3d& p, ads_point out) {
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
+}  // namespace korcmd

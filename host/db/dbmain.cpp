@@ -1,0 +1,806 @@
+// Handles, ids, entity names, run-time classes, the DXF filer, extents and
+// the object and entity bases: open state, erase, extended data, extension
+// dictionaries, persistent reactors, copies and the object-level and
+// entity-level DXF groups.
+#include "host/db/dbmain.h"
+
+#include "host/db/database.h"
+#include "host/db/dbdict.h"
+#include "host/db/dbtables.h"
+#include "host/db/resbuf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+const AcDbObjectId AcDbObjectId::kNull;
+
+const wchar_t* acadErrorStatusText(Acad::ErrorStatus es) {
+    static const wchar_t* const names[] = {
+        L"eOk", L"eNotImplementedYet", L"eNotApplicable", L"eInvalidInput", L"eAmbiguousInput",
+        L"eKeyNotFound", L"eDuplicateKey", L"eInvalidIndex", L"eNullObjectId", L"eNullObjectPointer",
+        L"eNullEntityPointer", L"eNotAnEntity", L"eWrongObjectType", L"eWrongDatabase", L"eNoDatabase",
+        L"eNotInDatabase", L"eAlreadyInDb", L"eObjectToBeDeleted", L"eWasErased", L"ePermanentlyErased",
+        L"eWasNotErased", L"eWasOpenForRead", L"eWasOpenForWrite", L"eWasOpenForNotify",
+        L"eWasNotOpenForWrite", L"eNotOpenForRead", L"eNotOpenForWrite", L"eAtMaxReaders",
+        L"eIsWriteProtected", L"eLockViolation", L"eHandleExists", L"eNotInGroup", L"eDegenerateGeometry",
+        L"eInvalidExtents", L"eNullExtents", L"eNonPlanarEntity", L"eFileNotFound", L"eFileAccessErr",
+        L"eFilerError", L"eBadDxfSequence", L"eInvalidDxfCode", L"eDwgNeedsRecovery", L"eOutOfMemory",
+        L"eOutOfRange", L"eInvalidKey", L"eCannotBeErasedByCaller", L"eDuplicateRecordName",
+        L"eSelfReference", L"eNoInterface", L"eRegappIdNotFound",
+    };
+    const auto i = static_cast<size_t>(es);
+    return i < sizeof(names) / sizeof(names[0]) ? names[i] : L"eUnknownStatus";
+}
+
+// --- Text ---
+
+std::wstring korUtf8ToWide(std::string_view s) {
+    std::wstring out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<wchar_t>(c));
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out.push_back(L'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(cp));
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+std::string korWideToUtf8(std::wstring_view w) {
+    std::string out;
+    out.reserve(w.size());
+    for (wchar_t wc : w) {
+        auto cp = static_cast<char32_t>(wc);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// --- Handles ---
+
+AcDbHandle AcDbHandle::fromHex(std::string_view hex) {
+    while (!hex.empty() && (hex.front() == ' ' || hex.front() == '\t')) hex.remove_prefix(1);
+    while (!hex.empty() && (hex.back() == ' ' || hex.back() == '\t' || hex.back() == '\r')) hex.remove_suffix(1);
+    if (hex.empty() || hex.size() > 16) return AcDbHandle();
+    std::uint64_t v = 0;
+    const auto r = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
+    if (r.ec != std::errc() || r.ptr != hex.data() + hex.size()) return AcDbHandle();
+    return AcDbHandle(v);
+}
+
+std::string AcDbHandle::toHex() const {
+    char buf[20];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), m_value, 16);
+    std::string s(buf, r.ptr);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// --- Ids and entity names ---
+
+bool AcDbObjectId::isValid() const {
+    const AcDbDatabase* db = database();
+    if (!db) return false;
+    const AcDbObject* obj = db->objectPointer(*this);
+    return obj && !obj->isErased();
+}
+
+bool AcDbObjectId::isErased() const {
+    const AcDbDatabase* db = database();
+    const AcDbObject* obj = db ? db->objectPointer(*this) : nullptr;
+    return obj && obj->isErased();
+}
+
+AcDbHandle AcDbObjectId::handle() const {
+    const AcDbDatabase* db = database();
+    return db ? db->handleOf(*this) : AcDbHandle();
+}
+
+AcDbDatabase* AcDbObjectId::database() const { return isNull() ? nullptr : AcDbDatabase::fromSerial(m_db); }
+
+const AcRxClass* AcDbObjectId::objectClass() const {
+    const AcDbDatabase* db = database();
+    const AcDbObject* obj = db ? db->objectPointer(*this) : nullptr;
+    return (obj && !obj->isErased()) ? obj->isA() : nullptr;
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id) {
+    name[0] = id.dbSerial();
+    name[1] = id.slot();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
+    id = AcDbObjectId();
+    if (name[0] < 0 || name[1] < 0 || name[0] > 0xFFFFFFFFLL || name[1] > 0xFFFFFFFFLL) return Acad::eInvalidInput;
+    if (name[0] == 0) return name[1] == 0 ? Acad::eOk : Acad::eInvalidInput;
+    id = AcDbObjectId::fromParts(static_cast<std::uint32_t>(name[0]), static_cast<std::uint32_t>(name[1]));
+    return Acad::eOk;
+}
+
+// --- Run-time classes ---
+
+namespace {
+std::wstring upper(std::wstring_view s) {
+    std::wstring u(s);
+    for (wchar_t& c : u)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return u;
+}
+
+std::map<std::wstring, const AcRxClass*>& classRegistry() {
+    static std::map<std::wstring, const AcRxClass*> registry;
+    return registry;
+}
+}  // namespace
+
+AcRxClass::AcRxClass(const wchar_t* name, const wchar_t* dxfName, const AcRxClass* parent, AcDbObject* (*create)())
+    : m_name(name), m_dxfName(dxfName), m_parent(parent), m_create(create) {
+    if (dxfName && *dxfName && create) classRegistry().emplace(upper(dxfName), this);
+}
+
+bool AcRxClass::isDerivedFrom(const AcRxClass* other) const {
+    for (const AcRxClass* c = this; c; c = c->m_parent)
+        if (c == other) return true;
+    return false;
+}
+
+const AcRxClass* AcRxClass::findByDxfName(std::wstring_view dxfName) {
+    korRegisterDatabaseClasses();
+    const auto& reg = classRegistry();
+    const auto it = reg.find(upper(dxfName));
+    return it == reg.end() ? nullptr : it->second;
+}
+
+// --- Filer ---
+
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, AcDbDxfGroups groups, int dxfVersion)
+    : m_db(db), m_version(dxfVersion), m_reading(true), m_groups(std::move(groups)) {}
+
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, int dxfVersion) : m_db(db), m_version(dxfVersion), m_reading(false) {}
+
+bool AcDbDxfFiler::next(AcDbDxfGroup& group) {
+    if (atEnd()) return false;
+    group = m_groups[m_pos++];
+    return true;
+}
+
+AcDbDxfGroups AcDbDxfFiler::splitOffXData() {
+    AcDbDxfGroups xdata;
+    for (size_t i = m_pos; i < m_groups.size(); ++i) {
+        if (m_groups[i].code == 1001) {
+            xdata.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(i)),
+                         std::make_move_iterator(m_groups.end()));
+            m_groups.resize(i);
+            break;
+        }
+    }
+    return xdata;
+}
+
+static std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool AcDbDxfFiler::parseInt(const AcDbDxfGroup& g, std::int64_t& value) {
+    std::string_view s = trimmed(g.text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    std::int64_t v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    value = v;
+    return true;
+}
+
+bool AcDbDxfFiler::parseReal(const AcDbDxfGroup& g, double& value) {
+    std::string_view s = trimmed(g.text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0.0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+std::wstring AcDbDxfFiler::toWide(const AcDbDxfGroup& g) { return korUtf8ToWide(g.text); }
+
+void AcDbDxfFiler::writeString(int code, std::wstring_view text) {
+    std::string s = korWideToUtf8(text);
+    // A line break inside a value would end the group: control characters
+    // are written in the caret notation of DXF ("^J").
+    if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        std::string escaped;
+        for (char c : s) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                escaped.push_back('^');
+                escaped.push_back(static_cast<char>(c + 0x40));
+            } else {
+                escaped.push_back(c);
+            }
+        }
+        s = std::move(escaped);
+    }
+    writeGroup(code, std::move(s));
+}
+
+void AcDbDxfFiler::writeInt(int code, std::int64_t value) { writeGroup(code, std::to_string(value)); }
+
+void AcDbDxfFiler::writeReal(int code, double value) {
+    if (!std::isfinite(value)) value = 0.0;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), value);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    writeGroup(code, std::move(s));
+}
+
+void AcDbDxfFiler::writePoint(int code, const AcGePoint3d& p, bool withZ) {
+    writeReal(code, p.x);
+    writeReal(code + 10, p.y);
+    if (withZ) writeReal(code + 20, p.z);
+}
+
+void AcDbDxfFiler::writeObjectId(int code, AcDbObjectId id) {
+    const AcDbHandle h = id.handle();
+    writeGroup(code, h.isNull() ? std::string("0") : h.toHex());
+}
+
+// --- Extents ---
+
+void AcDbExtents::addPoint(const AcGePoint3d& p) {
+    if (!m_valid) {
+        m_min = m_max = p;
+        m_valid = true;
+        return;
+    }
+    m_min.x = std::min(m_min.x, p.x); m_min.y = std::min(m_min.y, p.y); m_min.z = std::min(m_min.z, p.z);
+    m_max.x = std::max(m_max.x, p.x); m_max.y = std::max(m_max.y, p.y); m_max.z = std::max(m_max.z, p.z);
+}
+
+void AcDbExtents::addExt(const AcDbExtents& e) {
+    if (!e.m_valid) return;
+    addPoint(e.m_min);
+    addPoint(e.m_max);
+}
+
+void AcDbExtents::transformBy(const AcGeMatrix3d& m) {
+    if (!m_valid) return;
+    const AcGePoint3d lo = m_min, hi = m_max;
+    m_valid = false;
+    for (int i = 0; i < 8; ++i)
+        addPoint(m * AcGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z));
+}
+
+bool AcDbExtents::contains(const AcDbExtents& e) const {
+    return m_valid && e.m_valid && e.m_min.x >= m_min.x && e.m_min.y >= m_min.y && e.m_min.z >= m_min.z &&
+           e.m_max.x <= m_max.x && e.m_max.y <= m_max.y && e.m_max.z <= m_max.z;
+}
+
+bool AcDbExtents::intersects(const AcDbExtents& e) const {
+    return m_valid && e.m_valid && e.m_min.x <= m_max.x && e.m_max.x >= m_min.x && e.m_min.y <= m_max.y &&
+           e.m_max.y >= m_min.y && e.m_min.z <= m_max.z && e.m_max.z >= m_min.z;
+}
+
+// --- Objects ---
+
+AcDbObject::AcDbObject() = default;
+AcDbObject::~AcDbObject() = default;
+
+const AcRxClass* AcDbObject::desc() {
+    static const AcRxClass cls(L"AcDbObject", L"", nullptr, nullptr);
+    return &cls;
+}
+const AcRxClass* AcDbObject::isA() const { return desc(); }
+
+Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
+    m_ownerId = owner;
+    return Acad::eOk;
+}
+
+AcDbHandle AcDbObject::getHandle() const { return m_id.handle(); }
+AcDbDatabase* AcDbObject::database() const { return m_id.database(); }
+
+Acad::ErrorStatus AcDbObject::upgradeOpen() {
+    AcDbDatabase* db = database();
+    return db ? db->upgradeSlot(this) : Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::downgradeOpen() {
+    AcDbDatabase* db = database();
+    return db ? db->downgradeSlot(this) : Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::close() {
+    AcDbDatabase* db = database();
+    return db ? db->closeSlot(this) : Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::assertWriteEnabled() {
+    if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
+    m_modified = true;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::erase(bool erasing) {
+    AcDbDatabase* db = database();
+    if (db && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+    if (erasing == m_erased) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
+    m_erased = erasing;
+    if (db) {
+        db->notifyErased(this, erasing);
+        if (isKindOf(AcDbEntity::desc())) db->noteExtentsChanged(m_id);
+    }
+    return Acad::eOk;
+}
+
+resbuf* AcDbObject::xData(const wchar_t* appName) const {
+    AcDbDxfGroups picked;
+    const std::string app = appName ? korWideToUtf8(appName) : std::string();
+    bool take = false;
+    for (const AcDbDxfGroup& g : m_xdata) {
+        if (g.code == 1001) take = !appName || korNameEquals(korUtf8ToWide(g.text), appName);
+        if (take) picked.push_back(g);
+    }
+    return korGroupsToRb(picked);
+}
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+    if (xdata && xdata->restype == -3) xdata = xdata->rbnext;
+    if (!xdata) return Acad::eOk;
+    if (xdata->restype != 1001) return Acad::eInvalidInput;
+    AcDbDxfGroups incoming;
+    const Acad::ErrorStatus conv = korRbToGroups(xdata, incoming);
+    if (conv != Acad::eOk) return conv;
+    for (const AcDbDxfGroup& g : incoming)
+        if (g.code < 1000) return Acad::eInvalidInput;
+
+    AcDbDatabase* db = database();
+    // Split the incoming groups per application; check each is registered.
+    std::vector<std::pair<std::wstring, AcDbDxfGroups>> apps;
+    for (const AcDbDxfGroup& g : incoming) {
+        if (g.code == 1001) {
+            const std::wstring name = korUtf8ToWide(g.text);
+            if (name.empty()) return Acad::eInvalidInput;
+            if (db && db->findRecord(KorTableKind::kRegApp, name).isNull()) return Acad::eRegappIdNotFound;
+            apps.push_back({name, {}});
+        }
+        apps.back().second.push_back(g);
+    }
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+
+    for (auto& [name, groups] : apps) {
+        // Find the existing block of this application.
+        size_t begin = m_xdata.size(), end = m_xdata.size();
+        for (size_t i = 0; i < m_xdata.size(); ++i) {
+            if (m_xdata[i].code != 1001) continue;
+            if (begin != m_xdata.size()) {
+                end = i;
+                break;
+            }
+            if (korNameEquals(korUtf8ToWide(m_xdata[i].text), name)) begin = i;
+        }
+        const bool removeOnly = groups.size() == 1;
+        const auto first = m_xdata.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = m_xdata.begin() + static_cast<std::ptrdiff_t>(end);
+        if (begin == m_xdata.size()) {
+            if (!removeOnly) m_xdata.insert(m_xdata.end(), groups.begin(), groups.end());
+        } else {
+            const auto at = m_xdata.erase(first, last);
+            if (!removeOnly) m_xdata.insert(at, groups.begin(), groups.end());
+        }
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
+    AcDbDatabase* db = database();
+    if (!db) return Acad::eNoDatabase;
+    if (!m_extDict.isNull() && m_extDict.isValid()) return Acad::eAlreadyInDb;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    auto* dict = new AcDbDictionary();
+    dict->setHardOwnership(true);
+    dict->addPersistentReactor(m_id);
+    AcDbObjectId id;
+    const Acad::ErrorStatus added = db->addOwnedObject(id, dict, m_id);
+    if (added != Acad::eOk) {
+        delete dict;
+        return added;
+    }
+    dict->close();
+    m_extDict = id;
+    return Acad::eOk;
+}
+
+void AcDbObject::addPersistentReactor(AcDbObjectId id) {
+    if (!id.isNull() && !m_reactors.contains(id)) m_reactors.append(id);
+}
+
+Acad::ErrorStatus AcDbObject::removePersistentReactor(AcDbObjectId id) {
+    return m_reactors.remove(id) ? Acad::eOk : Acad::eKeyNotFound;
+}
+
+AcDbObject* AcDbObject::clone() const {
+    AcDbObject* copy = isA()->create();
+    if (copy) copyFieldsTo(copy);
+    return copy;
+}
+
+void AcDbObject::copyFieldsTo(AcDbObject* target) const {
+    target->m_xdata = m_xdata;
+    target->m_appGroups = m_appGroups;
+}
+
+// Turns a handle read from a file into an id of the filer's database.
+static AcDbObjectId resolveHandle(AcDbDxfFiler* filer, const AcDbDxfGroup& g) {
+    const AcDbHandle h = AcDbDxfFiler::parseHandle(g);
+    AcDbObjectId id;
+    if (!h.isNull() && filer->database()) filer->database()->getAcDbObjectId(id, true, h);
+    return id;
+}
+
+Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
+    m_xdata = filer->splitOffXData();
+    AcDbDxfGroup g;
+    while (filer->next(g)) {
+        if (g.code == 5 || g.code == 105) {
+            filer->setObjectHandle(AcDbDxfFiler::parseHandle(g));
+        } else if (g.code == 102 && (g.text == "{ACAD_REACTORS" || g.text == "{ACAD_XDICTIONARY")) {
+            const bool reactors = g.text == "{ACAD_REACTORS";
+            while (filer->next(g) && !(g.code == 102)) {
+                const AcDbObjectId id = resolveHandle(filer, g);
+                if (id.isNull()) continue;
+                if (reactors) addPersistentReactor(id); else m_extDict = id;
+            }
+        } else if (g.code == 102 && !g.text.empty() && g.text[0] == '{') {
+            m_appGroups.push_back(g);
+            while (filer->next(g)) {
+                m_appGroups.push_back(g);
+                if (g.code == 102) break;
+            }
+        } else if (g.code == 330) {
+            m_ownerId = resolveHandle(filer, g);
+        } else {
+            filer->pushBack();
+            break;
+        }
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
+    filer->writeHandle(dxfTypeName() == L"DIMSTYLE" ? 105 : 5, getHandle());
+    AcDbObjectIdArray reactors;
+    for (const AcDbObjectId& id : m_reactors)
+        if (id.isValid()) reactors.append(id);
+    if (!reactors.isEmpty()) {
+        filer->writeGroup(102, "{ACAD_REACTORS");
+        for (const AcDbObjectId& id : reactors) filer->writeObjectId(330, id);
+        filer->writeGroup(102, "}");
+    }
+    if (m_extDict.isValid()) {
+        filer->writeGroup(102, "{ACAD_XDICTIONARY");
+        filer->writeObjectId(360, m_extDict);
+        filer->writeGroup(102, "}");
+    }
+    filer->writeGroups(m_appGroups);
+    filer->writeObjectId(330, m_ownerId);
+    filer->setXDataToWrite(m_xdata);
+    return Acad::eOk;
+}
+
+// --- Opening ---
+
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+    obj = nullptr;
+    if (id.isNull()) return Acad::eNullObjectId;
+    AcDbDatabase* db = id.database();
+    if (!db) return Acad::eNoDatabase;
+    return db->openSlot(id.slot(), obj, mode, openErased);
+}
+
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+    ent = nullptr;
+    AcDbObject* obj = nullptr;
+    const Acad::ErrorStatus es = acdbOpenAcDbObject(obj, id, mode, openErased);
+    if (es != Acad::eOk) return es;
+    ent = AcDbEntity::cast(obj);
+    if (!ent) {
+        obj->close();
+        return Acad::eNotAnEntity;
+    }
+    return Acad::eOk;
+}
+
+// --- Entities ---
+
+ACRX_DEFINE_ABSTRACT_MEMBERS(AcDbEntity, AcDbObject)
+
+// The database an entity's names are checked against: its own, else the
+// working database.
+static AcDbDatabase* nameDatabase(const AcDbEntity* ent) {
+    AcDbDatabase* db = ent->database();
+    return db ? db : acdbHostApplicationServices()->workingDatabase();
+}
+
+const wchar_t* AcDbEntity::layer() const { return m_layer.c_str(); }
+
+AcDbObjectId AcDbEntity::layerId() const {
+    AcDbDatabase* db = nameDatabase(this);
+    return db ? db->findRecord(KorTableKind::kLayer, m_layer) : AcDbObjectId();
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(const wchar_t* name, bool) {
+    if (!name || !*name) return Acad::eInvalidInput;
+    std::wstring value = name;
+    if (AcDbDatabase* db = nameDatabase(this)) {
+        const AcDbObjectId id = db->findRecord(KorTableKind::kLayer, name);
+        if (id.isNull()) return Acad::eKeyNotFound;
+        if (const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(id))) value = rec->name();
+    }
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_layer = std::move(value);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool) {
+    AcDbDatabase* db = layerId.database();
+    const auto* rec = db ? AcDbLayerTableRecord::cast(db->objectPointer(layerId)) : nullptr;
+    if (!rec || rec->isErased()) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_layer = rec->name();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setColorIndex(int color, bool) {
+    if (color < 0 || color > 257) return Acad::eOutOfRange;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_colorIndex = color;
+    return Acad::eOk;
+}
+
+const wchar_t* AcDbEntity::linetype() const { return m_linetype.c_str(); }
+
+Acad::ErrorStatus AcDbEntity::setLinetype(const wchar_t* name, bool) {
+    if (!name || !*name) return Acad::eInvalidInput;
+    std::wstring value = name;
+    if (korNameEquals(value, L"BYLAYER")) value = L"BYLAYER";
+    else if (korNameEquals(value, L"BYBLOCK")) value = L"BYBLOCK";
+    else if (AcDbDatabase* db = nameDatabase(this)) {
+        const AcDbObjectId id = db->findRecord(KorTableKind::kLinetype, name);
+        if (id.isNull()) return Acad::eKeyNotFound;
+        if (const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(id))) value = rec->name();
+    }
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_linetype = std::move(value);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool) {
+    if (!(scale > 0.0) || !std::isfinite(scale)) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_linetypeScale = scale;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility v, bool) {
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_visibility = v;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool) {
+    if (!other) return Acad::eNullEntityPointer;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    m_layer = other->m_layer;
+    m_linetype = other->m_linetype;
+    m_colorIndex = other->m_colorIndex;
+    m_linetypeScale = other->m_linetypeScale;
+    m_visibility = other->m_visibility;
+    return Acad::eOk;
+}
+
+void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
+    if (!db) db = nameDatabase(this);
+    if (assertWriteEnabled() != Acad::eOk) return;
+    m_layer = L"0";
+    if (db) {
+        if (const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(db->clayer()))) m_layer = rec->name();
+    }
+    m_colorIndex = 256;
+    m_linetype = L"BYLAYER";
+    m_linetypeScale = 1.0;
+    m_visibility = AcDb::kVisible;
+}
+
+// Rewrites the real of group i (a coordinate or a distance).
+static void setRealAt(AcDbDxfGroups& groups, size_t i, double v) {
+    AcDbDxfFiler w(nullptr, 1021);
+    w.writeReal(groups[i].code, v);
+    groups[i].text = w.takeGroups().front().text;
+}
+
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es != Acad::eOk) return es;
+    AcDbDxfGroups& x = xdataGroups();
+    const double scale = xform.scale();
+    for (size_t i = 0; i < x.size(); ++i) {
+        const int code = x[i].code;
+        if (code == 1011 || code == 1012 || code == 1013) {
+            double c[3] = {0.0, 0.0, 0.0};
+            size_t at[3] = {i, 0, 0};
+            int n = 1;
+            AcDbDxfFiler::parseReal(x[i], c[0]);
+            for (int k = 1; k <= 2 && i + static_cast<size_t>(k) < x.size() &&
+                            x[i + static_cast<size_t>(k)].code == code + 10 * k;
+                 ++k, ++n) {
+                at[k] = i + static_cast<size_t>(k);
+                AcDbDxfFiler::parseReal(x[at[k]], c[k]);
+            }
+            double r[3];
+            if (code == 1011) {
+                const AcGePoint3d p = xform * AcGePoint3d(c[0], c[1], c[2]);
+                r[0] = p.x; r[1] = p.y; r[2] = p.z;
+            } else {
+                AcGeVector3d v = xform * AcGeVector3d(c[0], c[1], c[2]);
+                if (code == 1013 && !v.isZeroLength()) v.normalize();
+                r[0] = v.x; r[1] = v.y; r[2] = v.z;
+            }
+            for (int k = 0; k < n; ++k) setRealAt(x, at[k], r[k]);
+            i += static_cast<size_t>(n - 1);
+        } else if (code == 1041 || code == 1042) {
+            double v = 0.0;
+            if (AcDbDxfFiler::parseReal(x[i], v)) setRealAt(x, i, v * scale);
+        }
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::intersectWith(const AcDbEntity*, AcDb::Intersect, AcGePoint3dArray&) const {
+    return Acad::eNotApplicable;
+}
+Acad::ErrorStatus AcDbEntity::getGripPoints(AcGePoint3dArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::moveGripPointsAt(const AcDbIntArray&, const AcGeVector3d&) {
+    return Acad::eNotApplicable;
+}
+
+void AcDbEntity::copyFieldsTo(AcDbObject* target) const {
+    AcDbObject::copyFieldsTo(target);
+    auto* t = static_cast<AcDbEntity*>(target);
+    t->m_layer = m_layer;
+    t->m_linetype = m_linetype;
+    t->m_colorIndex = m_colorIndex;
+    t->m_linetypeScale = m_linetypeScale;
+    t->m_visibility = m_visibility;
+    t->m_unmodeled = m_unmodeled;
+}
+
+static bool isCommonEntityCode(int code) {
+    switch (code) {
+    case 6: case 8: case 48: case 60: case 62: case 67: case 284: case 347: case 348: case 370: case 390:
+    case 410: case 420: case 430: case 440:
+        return true;
+    default: return false;
+    }
+}
+
+bool AcDbEntity::readEntityGroup(const AcDbDxfGroup& g) {
+    std::int64_t iv = 0;
+    double dv = 0.0;
+    switch (g.code) {
+    case 8: m_layer = AcDbDxfFiler::toWide(g); return true;
+    case 6: m_linetype = AcDbDxfFiler::toWide(g); return true;
+    case 62:
+        if (AcDbDxfFiler::parseInt(g, iv) && iv >= 0 && iv <= 257) {
+            m_colorIndex = static_cast<int>(iv);
+            return true;
+        }
+        break;
+    case 48:
+        if (AcDbDxfFiler::parseReal(g, dv) && dv > 0.0) {
+            m_linetypeScale = dv;
+            return true;
+        }
+        break;
+    case 60:
+        if (AcDbDxfFiler::parseInt(g, iv)) {
+            m_visibility = iv ? AcDb::kInvisible : AcDb::kVisible;
+            return true;
+        }
+        break;
+    default: break;
+    }
+    if (isCommonEntityCode(g.code) || g.code == 92 || g.code == 160 || g.code == 310) {
+        m_unmodeled.push_back(g);
+        return true;
+    }
+    return false;
+}
+
+Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
+    const Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
+    if (es != Acad::eOk) return es;
+    const AcDbDxfGroup* first = filer->peek();
+    const bool marked = first && first->code == 100 && first->text == "AcDbEntity";
+    AcDbDxfGroup g;
+    if (marked) filer->next(g);
+    while (filer->next(g)) {
+        if (g.code == 100) {
+            filer->pushBack();
+            break;
+        }
+        if (!marked && !isCommonEntityCode(g.code)) {
+            filer->pushBack();
+            break;
+        }
+        if (!readEntityGroup(g)) m_unmodeled.push_back(g);
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
+    const Acad::ErrorStatus es = AcDbObject::dxfOutFields(filer);
+    if (es != Acad::eOk) return es;
+    filer->writeGroup(100, "AcDbEntity");
+    filer->writeString(8, m_layer);
+    if (!korNameEquals(m_linetype, L"BYLAYER")) filer->writeString(6, m_linetype);
+    if (m_colorIndex != 256) filer->writeInt(62, m_colorIndex);
+    if (m_linetypeScale != 1.0) filer->writeReal(48, m_linetypeScale);
+    if (m_visibility == AcDb::kInvisible) filer->writeInt(60, 1);
+    filer->writeGroups(m_unmodeled);
+    return Acad::eOk;
+}

@@ -1,0 +1,146 @@
+// Buffered DXF output with an all-or-nothing file write.
+#include "host/dxf/dxfoutput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 20;
+
+// "  0\n", " 10\n", "100\n", "1001\n": the code line of each group code.
+struct CodeLines {
+    static constexpr int kMin = -5, kMax = 1071;
+    char text[kMax - kMin + 1][8];
+    unsigned char len[kMax - kMin + 1];
+    CodeLines() {
+        for (int c = kMin; c <= kMax; ++c) {
+            char digits[8];
+            auto r = std::to_chars(digits, digits + sizeof digits, c);
+            const std::size_t n = static_cast<std::size_t>(r.ptr - digits);
+            const std::size_t pad = n < 3 ? 3 - n : 0;
+            char* out = text[c - kMin];
+            std::memset(out, ' ', pad);
+            std::memcpy(out + pad, digits, n);
+            out[pad + n] = '\n';
+            len[c - kMin] = static_cast<unsigned char>(pad + n + 1);
+        }
+    }
+};
+const CodeLines kCodeLines;
+
+}  // namespace
+
+KorDxfOutput::KorDxfOutput() { m_buffer.reserve(kFlushSize + 4096); }
+
+KorDxfOutput::~KorDxfOutput() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        std::error_code ec;
+        std::filesystem::remove(m_temp, ec);
+    }
+}
+
+bool KorDxfOutput::openFile(const std::filesystem::path& path) {
+    m_target = path;
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
+        m_failed = true;
+        return false;
+    }
+    m_temp = pattern;
+    // mkostemp makes the file private; a drawing gets the permissions of the
+    // file it replaces, or the usual ones for a new file.
+    struct stat st;
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(m_fd, mode);
+    return true;
+}
+
+void KorDxfOutput::group(int code, std::string_view value) {
+    if (code >= CodeLines::kMin && code <= CodeLines::kMax) {
+        m_buffer.append(kCodeLines.text[code - CodeLines::kMin], kCodeLines.len[code - CodeLines::kMin]);
+    } else {
+        m_buffer += std::to_string(code);
+        m_buffer += '\n';
+    }
+    if (value.find_first_of("\r\n") == std::string_view::npos) {
+        m_buffer.append(value);
+    } else {
+        for (char c : value) {
+            if (c == '\n') m_buffer += "^J";
+            else if (c == '\r') m_buffer += "^M";
+            else m_buffer += c;
+        }
+    }
+    m_buffer += '\n';
+    if (m_fd >= 0 && m_buffer.size() >= kFlushSize) flush();
+}
+
+void KorDxfOutput::group(int code, std::int64_t value) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, value);
+    group(code, std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+}
+
+bool KorDxfOutput::flush() {
+    if (m_fd < 0 || m_failed) return !m_failed;
+    const char* p = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
+            m_failed = true;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_written += m_buffer.size();
+    m_buffer.clear();
+    return true;
+}
+
+bool KorDxfOutput::commit() {
+    if (m_fd < 0) return !m_failed;
+    bool ok = flush();
+    if (ok && ::fsync(m_fd) != 0) {
+        m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (::close(m_fd) != 0 && ok) {
+        m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
+        ok = false;
+    }
+    m_fd = -1;
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(m_temp, m_target, ec);
+        if (ec) {
+            m_error = "cannot rename " + m_temp.string() + " to " + m_target.string() + ": " + ec.message();
+            ok = false;
+        }
+    }
+    if (!ok) std::filesystem::remove(m_temp, ec);
+    m_failed = !ok;
+    return ok;
+}

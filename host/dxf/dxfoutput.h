@@ -1,0 +1,46 @@
+// Buffered DXF output: group codes right-aligned in three columns ("  0",
+// " 10", "100", "1001"), LF line ends, into a string or a file. A file is
+// written beside its final name and renamed into place only when complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class KorDxfOutput {
+public:
+    // Output collected in memory (take it with str()).
+    KorDxfOutput();
+    ~KorDxfOutput();
+    KorDxfOutput(const KorDxfOutput&) = delete;
+    KorDxfOutput& operator=(const KorDxfOutput&) = delete;
+
+    // Output to a temporary file in the folder of 'path'; commit() renames it
+    // to 'path', destruction without commit removes it. False (with error())
+    // when the temporary file cannot be created.
+    bool openFile(const std::filesystem::path& path);
+
+    // One group. Line breaks inside a value would put the file's pairs out
+    // of step; they are written as the DXF caret forms ^J and ^M.
+    void group(int code, std::string_view value);
+    void group(int code, std::int64_t value);
+
+    // Writes what is buffered; for a file, closes and renames it into place.
+    bool commit();
+    const std::string& error() const { return m_error; }
+    // The text written so far (in-memory output only).
+    std::string& str() { return m_buffer; }
+    std::size_t bytesWritten() const { return m_written + m_buffer.size(); }
+
+private:
+    bool flush();
+
+    std::string m_buffer;
+    int m_fd = -1;
+    std::filesystem::path m_target, m_temp;
+    std::size_t m_written = 0;
+    bool m_failed = false;
+    std::string m_error;
+};

@@ -1,0 +1,1091 @@
+// The DXF reader: sections, object boundaries, object creation by DXF name,
+// handles, block definitions, sub-entity sequences and the completion of
+// drawings from files that lack parts of a current drawing (R12).
+#include "host/db/database.h"
+#include "host/db/dbdict.h"
+#include "host/db/dbents.h"
+#include "host/db/dbraw.h"
+#include "host/db/dbtables.h"
+#include "host/dxf/dxfcodepage.h"
+#include "host/dxf/dxffile.h"
+#include "host/dxf/dxfstrings.h"
+#include "host/dxf/dxftokenizer.h"
+#include "host/dxf/dxfupgrade.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+enum class Section { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
+
+// One object as read: its type (the 0 group), where it starts and its groups.
+struct Item {
+    std::string type;
+    std::uint32_t line = 0;
+    AcDbDxfGroups groups;
+};
+
+bool trimmedEquals(std::string_view value, std::string_view word) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    return value == word;
+}
+
+std::string trimmed(std::string_view value) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    return std::string(value);
+}
+
+// The value of the first group with the code before the first subclass
+// marker (the object-level groups); null when there is none.
+const AcDbDxfGroup* headGroup(const AcDbDxfGroups& groups, int code) {
+    for (const AcDbDxfGroup& g : groups) {
+        if (g.code == code) return &g;
+        if (g.code == 100 || g.code == 1001) break;
+    }
+    return nullptr;
+}
+
+const AcDbDxfGroup* firstGroup(const AcDbDxfGroups& groups, int code) {
+    for (const AcDbDxfGroup& g : groups) {
+        if (g.code == code) return &g;
+        if (g.code == 1001) break;
+    }
+    return nullptr;
+}
+
+int versionNumber(std::string_view acadver) {
+    const std::string v = trimmed(acadver);
+    if (v.size() != 6 || v.compare(0, 2, "AC") != 0) return 0;
+    int n = 0;
+    for (std::size_t i = 2; i < 6; ++i) {
+        if (v[i] < '0' || v[i] > '9') return 0;
+        n = n * 10 + (v[i] - '0');
+    }
+    return n;
+}
+
+class Reader {
+public:
+    Reader(AcDbDatabase* db, std::string_view text, KorDxfReport& report)
+        : m_db(db), m_report(report), m_tok(text) {}
+    Acad::ErrorStatus run();
+
+private:
+    // --- tokens and groups ---
+    bool next(KorDxfToken& t);
+    bool collect(Item& item);
+    void decodeInto(std::string_view raw, std::string& out, std::uint32_t line);
+    void problem(std::uint32_t line, std::string message) { m_report.add(line, std::move(message)); }
+    void objectProblem(const Item& item, const std::string& message) {
+        problem(item.line, item.type + ": " + message);
+    }
+    void skipSection();
+
+    // --- sections ---
+    void readHeader();
+    void readClasses();
+    void readTables();
+    void readTable(Item& tableItem);
+    void readBlocks();
+    void readEntities();
+    void readObjects();
+
+    // --- objects ---
+    const AcRxClass* classFor(const std::string& type);
+    // A new object for the item, its fields read from the item's groups
+    // (which are consumed). Falls back to a raw object when the class cannot
+    // read them. Null when the type is not acceptable where it was found.
+    AcDbObject* makeObject(Item& item, bool entity);
+    bool readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups);
+    // Adds the object with the item's handle (or a new one when it has none
+    // or the handle is taken). The object is left open for write.
+    bool registerObject(AcDbObject* obj, const Item& item, AcDbHandle handle, AcDbObjectId& id);
+    AcDbHandle freeHandle();
+    AcDbHandle itemHandle(const Item& item, bool dimStyle = false);
+
+    // --- entities in blocks ---
+    void readEntity(Item& item, AcDbObjectId block);
+    void endSequence(bool complete);
+    AcDbBlockTableRecord* openBlock(AcDbObjectId block);
+    void closeBlock();
+    AcDbObjectId spaceFor(const Item& item);
+
+    // --- completion ---
+    AcDbObjectId ensureTable(KorTableKind kind);
+    AcDbObjectId ensureRecord(KorTableKind kind, const wchar_t* name, AcDbDxfGroups rawGroups = {});
+    AcDbObjectId ensureBlock(const wchar_t* name);
+    void completeDrawing();
+    void completeLayouts();
+    void checkReferences();
+
+    AcDbDatabase* m_db;
+    KorDxfReport& m_report;
+    KorDxfTokenizer m_tok;
+    KorDxfTextDecoder m_decoder;
+    int m_version = 1009;
+    bool m_haveCodePage = false;
+    bool m_reportedLossy = false;
+    bool m_failed = false;      // the tokenizer stopped on an error
+    bool m_truncated = false;   // the text ended inside a section
+    bool m_sawEof = false;
+    bool m_sawStructure = false;
+    std::unordered_map<std::string, const AcRxClass*> m_classes;
+    std::unordered_set<std::uint32_t> m_blocksDefined;  // slots of records whose BLOCK was read
+
+    // The block being filled and the entity whose sub-entities are being read.
+    AcDbObjectId m_openBlockId;
+    AcDbBlockTableRecord* m_openBlock = nullptr;
+    AcDbEntity* m_seqOwner = nullptr;
+    bool m_seqIsPolyline = false;
+    bool m_seqHasItems = false;
+    std::uint32_t m_seqLine = 0;
+    std::string m_seqType;
+};
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+bool Reader::next(KorDxfToken& t) {
+    const KorDxfTokenizer::Result r = m_tok.next(t);
+    if (r == KorDxfTokenizer::Result::kOk) return true;
+    if (r == KorDxfTokenizer::Result::kError && !m_failed) {
+        m_failed = true;
+        if (m_tok.cutOff()) m_truncated = true;
+        problem(m_tok.errorLine(), m_tok.error() + "; the rest of the file is not read");
+    }
+    return false;
+}
+
+void Reader::decodeInto(std::string_view raw, std::string& out, std::uint32_t line) {
+    bool lossy = false;
+    m_decoder.decode(raw, out, lossy);
+    if (lossy && !m_reportedLossy && (m_haveCodePage || m_version >= 1021)) {
+        m_reportedLossy = true;
+        problem(line, "text that is not valid in the file's code page (read as Windows-1252; reported once)");
+    }
+}
+
+bool Reader::collect(Item& item) {
+    item.groups.clear();
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code == 0) {
+            m_tok.pushBack();
+            return true;
+        }
+        AcDbDxfGroup& g = item.groups.emplace_back();
+        g.code = t.code;
+        decodeInto(t.value, g.text, t.line);
+    }
+    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
+    m_truncated = true;
+    return false;
+}
+
+void Reader::skipSection() {
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code != 0) continue;
+        if (trimmedEquals(t.value, "ENDSEC")) return;
+        if (trimmedEquals(t.value, "EOF")) {
+            m_tok.pushBack();
+            return;
+        }
+    }
+    m_truncated = true;
+}
+
+// ---------------------------------------------------------------------------
+// The file
+
+Acad::ErrorStatus Reader::run() {
+    korRegisterDatabaseClasses();
+    acdbRegisterEntityClasses();
+    KorDxfToken t;
+    bool sections[6] = {};
+    while (!m_sawEof && next(t)) {
+        if (t.code == 0 && trimmedEquals(t.value, "EOF")) {
+            m_sawEof = true;
+            break;
+        }
+        if (t.code != 0 || !trimmedEquals(t.value, "SECTION")) {
+            problem(t.line, "group " + std::to_string(t.code) + " '" + trimmed(t.value.substr(0, 40)) +
+                                "' outside a section is ignored");
+            // Skip to the next 0 group.
+            while (next(t))
+                if (t.code == 0) {
+                    m_tok.pushBack();
+                    break;
+                }
+            continue;
+        }
+        const std::uint32_t sectionLine = t.line;
+        if (!next(t)) break;
+        if (t.code != 2) {
+            problem(sectionLine, "SECTION without a name");
+            m_tok.pushBack();
+            skipSection();
+            continue;
+        }
+        const std::string name = trimmed(t.value);
+        static const struct {
+            const char* name;
+            Section section;
+        } kSections[] = {{"HEADER", Section::kHeader},     {"CLASSES", Section::kClasses},
+                         {"TABLES", Section::kTables},     {"BLOCKS", Section::kBlocks},
+                         {"ENTITIES", Section::kEntities}, {"OBJECTS", Section::kObjects}};
+        int found = -1;
+        for (int i = 0; i < 6; ++i)
+            if (name == kSections[i].name) found = i;
+        if (found < 0) {
+            problem(sectionLine, "unknown section " + name + " is skipped");
+            skipSection();
+            continue;
+        }
+        if (sections[found]) {
+            problem(sectionLine, "second " + name + " section is skipped");
+            skipSection();
+            continue;
+        }
+        sections[found] = true;
+        m_sawStructure = true;
+        switch (kSections[found].section) {
+        case Section::kHeader: readHeader(); break;
+        case Section::kClasses: readClasses(); break;
+        case Section::kTables: readTables(); break;
+        case Section::kBlocks: readBlocks(); break;
+        case Section::kEntities: readEntities(); break;
+        case Section::kObjects: readObjects(); break;
+        }
+        if (m_failed) break;
+    }
+    if (!m_sawEof && !m_failed && !m_truncated && m_sawStructure) problem(0, "the file has no EOF");
+
+    if (!m_sawStructure) {
+        if (!m_failed) problem(0, "no DXF section found: not a DXF file");
+        return m_failed ? Acad::eInvalidDxfCode : Acad::eBadDxfSequence;
+    }
+    completeDrawing();
+    checkReferences();
+    if (m_truncated) return Acad::eDwgNeedsRecovery;
+    if (m_failed) return Acad::eInvalidDxfCode;
+    return Acad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+// HEADER and CLASSES
+
+void Reader::readHeader() {
+    // The code page is a header variable, so the values are decoded once the
+    // section is read.
+    struct RawGroup {
+        int code;
+        std::string_view value;
+        std::uint32_t line;
+    };
+    std::vector<RawGroup> raw;
+    KorDxfToken t;
+    bool ended = false;
+    while (next(t)) {
+        if (t.code == 0) {
+            if (!trimmedEquals(t.value, "ENDSEC")) {
+                problem(t.line, "HEADER section without ENDSEC");
+                m_tok.pushBack();
+            }
+            ended = true;
+            break;
+        }
+        raw.push_back({t.code, t.value, t.line});
+    }
+    if (!ended) m_truncated = true;
+    std::string codePage;
+    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i].code != 9) continue;
+        if (trimmedEquals(raw[i].value, "$ACADVER")) {
+            const int v = versionNumber(raw[i + 1].value);
+            if (v) m_version = v;
+            else problem(raw[i + 1].line, "unknown $ACADVER '" + trimmed(raw[i + 1].value.substr(0, 20)) + "'");
+        } else if (trimmedEquals(raw[i].value, "$DWGCODEPAGE")) {
+            codePage = trimmed(raw[i + 1].value);
+        }
+    }
+    if (m_version >= 1021) {
+        m_decoder.setUtf8();
+    } else if (!codePage.empty()) {
+        m_haveCodePage = true;
+        if (!m_decoder.setCodePage(codePage)) {
+            problem(0, "code page " + codePage + " is not supported; text is read as Windows-1252");
+            m_decoder.setCodePage("ANSI_1252");
+        }
+    }
+    AcDbDxfGroups& header = m_db->dxfHeader();
+    header.clear();
+    header.reserve(raw.size());
+    for (const RawGroup& r : raw) {
+        AcDbDxfGroup& g = header.emplace_back();
+        g.code = r.code;
+        decodeInto(r.value, g.text, r.line);
+    }
+    for (std::size_t i = 0; i + 1 < header.size(); ++i)
+        if (header[i].code == 9 && trimmedEquals(header[i].text, "$HANDSEED"))
+            m_db->setHandseed(AcDbHandle::fromHex(trimmed(header[i + 1].text)));
+}
+
+void Reader::readClasses() {
+    AcDbDxfGroups& classes = m_db->dxfClasses();
+    classes.clear();
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code == 0 && trimmedEquals(t.value, "ENDSEC")) return;
+        if (t.code == 0 && (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF"))) {
+            problem(t.line, "CLASSES section without ENDSEC");
+            m_tok.pushBack();
+            return;
+        }
+        AcDbDxfGroup& g = classes.emplace_back();
+        g.code = t.code;
+        decodeInto(t.value, g.text, t.line);
+    }
+    m_truncated = true;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+const AcRxClass* Reader::classFor(const std::string& type) {
+    auto it = m_classes.find(type);
+    if (it != m_classes.end()) return it->second;
+    const AcRxClass* cls = AcRxClass::findByDxfName(korWiden(type));
+    m_classes.emplace(type, cls);
+    return cls;
+}
+
+AcDbHandle Reader::itemHandle(const Item& item, bool dimStyle) {
+    const AcDbDxfGroup* g = headGroup(item.groups, 105);
+    if (!g && !dimStyle) g = headGroup(item.groups, 5);
+    if (!g) return {};
+    const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
+    if (h.isNull()) objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
+    return h;
+}
+
+AcDbHandle Reader::freeHandle() {
+    AcDbHandle h = m_db->handseed();
+    AcDbObjectId id;
+    while (m_db->getAcDbObjectId(id, false, h) == Acad::eOk) h = AcDbHandle(h.value() + 1);
+    return h;
+}
+
+bool Reader::registerObject(AcDbObject* obj, const Item& item, AcDbHandle handle, AcDbObjectId& id) {
+    if (!handle.isNull()) {
+        const Acad::ErrorStatus es = m_db->addAcDbObjectWithHandle(id, obj, handle);
+        if (es == Acad::eOk) return true;
+        objectProblem(item, "handle " + handle.toHex() +
+                                (es == Acad::eHandleExists ? " is used twice" : " cannot be used") +
+                                "; a new one is given");
+    }
+    if (m_db->addAcDbObjectWithHandle(id, obj, freeHandle()) == Acad::eOk) return true;
+    objectProblem(item, "cannot be added to the drawing");
+    delete obj;
+    return false;
+}
+
+bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
+    AcDbDxfFiler filer(m_db, std::move(groups), m_version);
+    const Acad::ErrorStatus es = obj->dxfInFields(&filer);
+    for (const std::string& p : filer.problems()) objectProblem(item, p);
+    if (es != Acad::eOk) {
+        item.groups = filer.takeGroups();
+        return false;
+    }
+    return true;
+}
+
+AcDbObject* Reader::makeObject(Item& item, bool entity) {
+    const AcRxClass* cls = classFor(item.type);
+    AcDbObject* obj = cls ? cls->create() : nullptr;
+    if (obj) {
+        const bool isEntity = obj->isKindOf(AcDbEntity::desc());
+        const bool isTableThing =
+            obj->isKindOf(AcDbSymbolTable::desc()) || obj->isKindOf(AcDbSymbolTableRecord::desc());
+        if (isEntity != entity || isTableThing) {
+            objectProblem(item, entity ? "is not an entity; skipped" : "is an entity outside a block; skipped");
+            delete obj;
+            return nullptr;
+        }
+    } else {
+        obj = korNewRawObject(korWiden(item.type), entity);
+        if (!obj) {
+            objectProblem(item, "cannot be kept; skipped");
+            return nullptr;
+        }
+        // Kept verbatim, so an R12 entity needs the subclass markers that
+        // later versions require.
+        if (m_version < 1012) korDxfAddSubclassMarkers(item.type, item.groups);
+    }
+    if (readFields(obj, item, std::move(item.groups))) return obj;
+    delete obj;
+    // Keep what the class could not read verbatim instead of losing it.
+    AcDbObject* raw = korNewRawObject(korWiden(item.type), entity);
+    if (raw && readFields(raw, item, item.groups)) {
+        objectProblem(item, "kept unchanged because its groups could not be read");
+        return raw;
+    }
+    delete raw;
+    objectProblem(item, "cannot be read; skipped");
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TABLES
+
+void Reader::readTables() {
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code != 0) {
+            problem(t.line, "group " + std::to_string(t.code) + " out of place in TABLES is ignored");
+            continue;
+        }
+        if (trimmedEquals(t.value, "ENDSEC")) return;
+        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+            problem(t.line, "TABLES section without ENDSEC");
+            m_tok.pushBack();
+            return;
+        }
+        Item item;
+        item.type = trimmed(t.value);
+        item.line = t.line;
+        if (!collect(item)) return;
+        if (item.type != "TABLE") {
+            objectProblem(item, "outside a table is skipped");
+            continue;
+        }
+        readTable(item);
+        if (m_failed || m_truncated) return;
+    }
+    m_truncated = true;
+}
+
+void Reader::readTable(Item& tableItem) {
+    const AcDbDxfGroup* nameGroup = firstGroup(tableItem.groups, 2);
+    const std::string name = nameGroup ? trimmed(nameGroup->text) : std::string();
+    KorTableKind kind{};
+    const bool known = korTableKindFromName(korWiden(name), kind);
+    AcDbSymbolTable* table = nullptr;
+    if (!known) {
+        objectProblem(tableItem, "unknown table '" + name.substr(0, 40) + "' is skipped");
+    } else if (!m_db->tableId(kind).isNull()) {
+        objectProblem(tableItem, "second " + name + " table: its records join the first");
+        if (acdbOpenObject(table, m_db->tableId(kind), AcDb::kForWrite) != Acad::eOk) table = nullptr;
+    } else {
+        table = korNewSymbolTable(korWiden(name));
+        const AcDbHandle h = itemHandle(tableItem);
+        if (table && m_version < 1012) korDxfAddSubclassMarkers("TABLE", tableItem.groups);
+        AcDbObjectId id;
+        if (!table || !readFields(table, tableItem, std::move(tableItem.groups))) {
+            objectProblem(tableItem, "cannot be read; its records are skipped");
+            delete table;
+            table = nullptr;
+        } else if (!registerObject(table, tableItem, h, id)) {
+            table = nullptr;
+        } else {
+            if (m_db->tableId(kind).isNull()) m_db->setTableId(kind, id);
+            table->setOwnerId(AcDbObjectId::kNull);
+        }
+    }
+
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code != 0) continue;  // only possible right after a skipped record
+        if (trimmedEquals(t.value, "ENDTAB")) {
+            // ENDTAB has no groups of its own that matter.
+            Item end;
+            end.type = "ENDTAB";
+            end.line = t.line;
+            collect(end);
+            break;
+        }
+        if (trimmedEquals(t.value, "TABLE") || trimmedEquals(t.value, "ENDSEC") ||
+            trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+            problem(t.line, name + " table without ENDTAB");
+            m_tok.pushBack();
+            break;
+        }
+        Item item;
+        item.type = trimmed(t.value);
+        item.line = t.line;
+        if (!collect(item)) break;
+        if (!table) continue;
+        AcDbSymbolTableRecord* rec = korNewSymbolTableRecord(korWiden(item.type));
+        if (!rec) {
+            objectProblem(item, "is not a record of the " + name + " table; skipped");
+            continue;
+        }
+        const AcDbHandle h = itemHandle(item, item.type == "DIMSTYLE");
+        if (m_version < 1012 && AcDbRawSymbolTableRecord::cast(rec))
+            korDxfAddSubclassMarkers(item.type, item.groups);
+        if (!readFields(rec, item, std::move(item.groups))) {
+            objectProblem(item, "cannot be read; skipped");
+            delete rec;
+            continue;
+        }
+        AcDbObjectId id;
+        if (!registerObject(rec, item, h, id)) continue;
+        const Acad::ErrorStatus es = table->add(rec);
+        if (es != Acad::eOk) {
+            objectProblem(item, std::string("'") + korNarrow(rec->name()).substr(0, 60) + "' cannot be added to the " +
+                                    name + " table (" + (es == Acad::eDuplicateRecordName ? "name used twice" : "invalid name") +
+                                    "); skipped");
+            rec->erase();
+        }
+        rec->close();
+        if (m_failed) break;
+    }
+    if (table) table->close();
+}
+
+// ---------------------------------------------------------------------------
+// Entities and blocks
+
+AcDbBlockTableRecord* Reader::openBlock(AcDbObjectId block) {
+    if (block == m_openBlockId && m_openBlock) return m_openBlock;
+    closeBlock();
+    if (acdbOpenObject(m_openBlock, block, AcDb::kForWrite) != Acad::eOk) {
+        m_openBlock = nullptr;
+        return nullptr;
+    }
+    m_openBlockId = block;
+    return m_openBlock;
+}
+
+void Reader::closeBlock() {
+    endSequence(true);
+    if (m_openBlock) m_openBlock->close();
+    m_openBlock = nullptr;
+    m_openBlockId = AcDbObjectId::kNull;
+}
+
+void Reader::endSequence(bool complete) {
+    if (!m_seqOwner) return;
+    if (!complete && (m_seqIsPolyline || m_seqHasItems))
+        problem(m_seqLine, m_seqType + " without SEQEND");
+    m_seqOwner->close();
+    m_seqOwner = nullptr;
+    m_seqHasItems = false;
+}
+
+void Reader::readEntity(Item& item, AcDbObjectId block) {
+    const bool isVertex = item.type == "VERTEX";
+    const bool isAttrib = item.type == "ATTRIB";
+    const bool isSeqEnd = item.type == "SEQEND";
+    if (isVertex || isAttrib || isSeqEnd) {
+        const bool fits = m_seqOwner && (isSeqEnd || (isVertex == m_seqIsPolyline));
+        if (!fits) {
+            objectProblem(item, std::string("without the ") + (isVertex ? "POLYLINE" : isAttrib ? "INSERT" : "POLYLINE or INSERT") +
+                                    " it belongs to; skipped");
+            return;
+        }
+    } else {
+        endSequence(false);
+    }
+
+    const AcDbHandle h = itemHandle(item);
+    AcDbObject* obj = makeObject(item, true);
+    if (!obj) return;
+    AcDbEntity* ent = AcDbEntity::cast(obj);
+    AcDbObjectId id;
+    if (isVertex || isAttrib || isSeqEnd) {
+        AcDb2dVertex* vertex = AcDb2dVertex::cast(ent);
+        AcDbAttribute* attribute = AcDbAttribute::cast(ent);
+        AcDbSequenceEnd* end = AcDbSequenceEnd::cast(ent);
+        if ((isVertex && !vertex) || (isAttrib && !attribute) || (isSeqEnd && !end)) {
+            objectProblem(item, "cannot be read; skipped");
+            delete obj;
+            return;
+        }
+        if (!registerObject(ent, item, h, id)) return;
+        Acad::ErrorStatus es;
+        if (end) {
+            es = m_seqIsPolyline ? static_cast<AcDb2dPolyline*>(m_seqOwner)->setSequenceEnd(end)
+                                 : static_cast<AcDbBlockReference*>(m_seqOwner)->setSequenceEnd(end);
+        } else if (vertex) {
+            es = static_cast<AcDb2dPolyline*>(m_seqOwner)->appendVertex(vertex);
+        } else {
+            es = static_cast<AcDbBlockReference*>(m_seqOwner)->appendAttribute(attribute);
+        }
+        if (es != Acad::eOk) {
+            objectProblem(item, "cannot be attached to its " + m_seqType);
+            ent->erase();
+        }
+        ent->close();
+        m_seqHasItems = true;
+        if (end) endSequence(true);
+        return;
+    }
+
+    if (ent->isKindOf(AcDbBlockBegin::desc()) || ent->isKindOf(AcDbBlockEnd::desc())) {
+        objectProblem(item, "out of place; skipped");
+        delete obj;
+        return;
+    }
+    AcDbBlockTableRecord* rec = openBlock(block);
+    if (!rec) {
+        objectProblem(item, "has no block to go to; skipped");
+        delete obj;
+        return;
+    }
+    if (!registerObject(ent, item, h, id)) return;
+    if (rec->appendAcDbEntity(ent) != Acad::eOk) {
+        objectProblem(item, "cannot be added to its block; skipped");
+        ent->erase();
+        ent->close();
+        return;
+    }
+    if (AcDb2dPolyline::cast(ent) || AcDbBlockReference::cast(ent)) {
+        m_seqOwner = ent;
+        m_seqIsPolyline = AcDb2dPolyline::cast(ent) != nullptr;
+        m_seqHasItems = false;
+        m_seqLine = item.line;
+        m_seqType = item.type;
+        return;
+    }
+    ent->close();
+}
+
+AcDbObjectId Reader::spaceFor(const Item& item) {
+    if (const AcDbDxfGroup* owner = headGroup(item.groups, 330)) {
+        AcDbObjectId id;
+        const AcDbHandle h = AcDbHandle::fromHex(trimmed(owner->text));
+        if (!h.isNull() && m_db->getAcDbObjectId(id, false, h) == Acad::eOk && id.isValid() &&
+            id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
+            return id;
+    }
+    const AcDbDxfGroup* space = firstGroup(item.groups, 67);
+    std::int64_t v = 0;
+    if (space && AcDbDxfFiler::parseInt(*space, v) && v == 1) return ensureBlock(L"*Paper_Space");
+    return ensureBlock(L"*Model_Space");
+}
+
+void Reader::readEntities() {
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code != 0) {
+            problem(t.line, "group " + std::to_string(t.code) + " out of place in ENTITIES is ignored");
+            continue;
+        }
+        if (trimmedEquals(t.value, "ENDSEC")) {
+            closeBlock();
+            return;
+        }
+        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+            problem(t.line, "ENTITIES section without ENDSEC");
+            m_tok.pushBack();
+            closeBlock();
+            return;
+        }
+        Item item;
+        item.type = trimmed(t.value);
+        item.line = t.line;
+        if (!collect(item)) break;
+        const bool sub = item.type == "VERTEX" || item.type == "ATTRIB" || item.type == "SEQEND";
+        readEntity(item, sub ? m_openBlockId : spaceFor(item));
+    }
+    closeBlock();
+    m_truncated = true;
+}
+
+void Reader::readBlocks() {
+    ensureBlock(L"*Model_Space");
+    ensureBlock(L"*Paper_Space");
+    AcDbObjectId current;       // the block being defined
+    bool skipping = false;      // inside a block definition that is not kept
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code != 0) {
+            problem(t.line, "group " + std::to_string(t.code) + " out of place in BLOCKS is ignored");
+            continue;
+        }
+        if (trimmedEquals(t.value, "ENDSEC") || trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+            if (!trimmedEquals(t.value, "ENDSEC")) {
+                problem(t.line, "BLOCKS section without ENDSEC");
+                m_tok.pushBack();
+            }
+            if (!current.isNull() || skipping) problem(t.line, "block definition without ENDBLK");
+            closeBlock();
+            return;
+        }
+        Item item;
+        item.type = trimmed(t.value);
+        item.line = t.line;
+        if (!collect(item)) break;
+
+        if (item.type == "BLOCK") {
+            closeBlock();
+            if (!current.isNull() || skipping) objectProblem(item, "starts before the previous block's ENDBLK");
+            current = AcDbObjectId::kNull;
+            skipping = true;
+            const AcDbHandle h = itemHandle(item);
+            AcDbBlockBegin* begin = AcDbBlockBegin::cast(makeObject(item, true));
+            if (!begin) continue;
+            std::wstring name = begin->readName();
+            if (korNameEquals(name, L"$MODEL_SPACE")) name = L"*Model_Space";
+            if (korNameEquals(name, L"$PAPER_SPACE")) name = L"*Paper_Space";
+            const AcDbObjectId blockId = korIsValidSymbolName(name) ? ensureBlock(name.c_str()) : AcDbObjectId::kNull;
+            if (blockId.isNull()) {
+                objectProblem(item, "invalid block name '" + korNarrow(name).substr(0, 60) + "'; block skipped");
+                delete begin;
+                continue;
+            }
+            if (!m_blocksDefined.insert(blockId.slot()).second) {
+                objectProblem(item, "block '" + korNarrow(name).substr(0, 60) + "' is defined twice; the second is skipped");
+                delete begin;
+                continue;
+            }
+            AcDbObjectId beginId;
+            if (!registerObject(begin, item, h, beginId)) continue;
+            begin->close();
+            AcDbBlockTableRecord* rec = openBlock(blockId);
+            if (!rec || rec->setBlockBegin(beginId) != Acad::eOk) {
+                objectProblem(item, "cannot start its block; block skipped");
+                continue;
+            }
+            current = blockId;
+            skipping = false;
+            continue;
+        }
+        if (item.type == "ENDBLK") {
+            if (current.isNull()) {
+                if (!skipping) objectProblem(item, "without BLOCK; skipped");
+                skipping = false;
+                continue;
+            }
+            endSequence(false);
+            const AcDbHandle h = itemHandle(item);
+            AcDbBlockEnd* end = AcDbBlockEnd::cast(makeObject(item, true));
+            AcDbObjectId endId;
+            if (end && registerObject(end, item, h, endId)) {
+                end->close();
+                AcDbBlockTableRecord* rec = openBlock(current);
+                if (rec) rec->setBlockEnd(endId);
+            }
+            closeBlock();
+            current = AcDbObjectId::kNull;
+            continue;
+        }
+        if (skipping) continue;
+        if (current.isNull()) {
+            objectProblem(item, "outside a block definition; skipped");
+            continue;
+        }
+        readEntity(item, current);
+    }
+    closeBlock();
+    m_truncated = true;
+}
+
+// ---------------------------------------------------------------------------
+// OBJECTS
+
+void Reader::readObjects() {
+    KorDxfToken t;
+    bool first = true;
+    while (next(t)) {
+        if (t.code != 0) {
+            problem(t.line, "group " + std::to_string(t.code) + " out of place in OBJECTS is ignored");
+            continue;
+        }
+        if (trimmedEquals(t.value, "ENDSEC")) return;
+        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+            problem(t.line, "OBJECTS section without ENDSEC");
+            m_tok.pushBack();
+            return;
+        }
+        Item item;
+        item.type = trimmed(t.value);
+        item.line = t.line;
+        if (!collect(item)) return;
+        const AcDbHandle h = itemHandle(item);
+        AcDbObject* obj = makeObject(item, false);
+        if (!obj) continue;
+        AcDbObjectId id;
+        if (!registerObject(obj, item, h, id)) continue;
+        // The first object is the named-object dictionary.
+        if (first && AcDbDictionary::cast(obj) && m_db->namedObjectsDictionaryId().isNull()) {
+            m_db->setNamedObjectsDictionaryId(id);
+            obj->setOwnerId(AcDbObjectId::kNull);
+        }
+        first = false;
+        obj->close();
+    }
+    m_truncated = true;
+}
+
+// ---------------------------------------------------------------------------
+// Completion: what a drawing needs and a file may lack
+
+AcDbObjectId Reader::ensureTable(KorTableKind kind) {
+    AcDbObjectId id = m_db->tableId(kind);
+    if (!id.isNull()) return id;
+    AcDbSymbolTable* table = korNewSymbolTable(korTableName(kind));
+    if (!table) return {};
+    if (m_db->addAcDbObjectWithHandle(id, table, freeHandle()) != Acad::eOk) {
+        delete table;
+        return {};
+    }
+    if (m_db->tableId(kind).isNull()) m_db->setTableId(kind, id);
+    table->close();
+    return id;
+}
+
+AcDbObjectId Reader::ensureRecord(KorTableKind kind, const wchar_t* name, AcDbDxfGroups rawGroups) {
+    const AcDbObjectId tableId = ensureTable(kind);
+    if (AcDbObjectId found = m_db->findRecord(kind, name); !found.isNull()) return found;
+    AcDbSymbolTable* table = nullptr;
+    if (tableId.isNull() || acdbOpenObject(table, tableId, AcDb::kForWrite) != Acad::eOk) return {};
+    AcDbSymbolTableRecord* rec = nullptr;
+    switch (kind) {
+    case KorTableKind::kViewport:
+    case KorTableKind::kView:
+    case KorTableKind::kUCS:
+    case KorTableKind::kDimStyle:
+        rec = new AcDbRawSymbolTableRecord(korTableName(kind), std::move(rawGroups));
+        break;
+    default:
+        rec = korNewSymbolTableRecord(korTableName(kind));
+        break;
+    }
+    AcDbObjectId id;
+    if (rec && rec->setName(name) == Acad::eOk &&
+        m_db->addAcDbObjectWithHandle(id, rec, freeHandle()) == Acad::eOk) {
+        if (table->add(rec) != Acad::eOk) {
+            rec->erase();
+            id = AcDbObjectId::kNull;
+        }
+        rec->close();
+    } else {
+        delete rec;
+        id = AcDbObjectId::kNull;
+    }
+    table->close();
+    return id;
+}
+
+AcDbObjectId Reader::ensureBlock(const wchar_t* name) {
+    AcDbObjectId id = m_db->findRecord(KorTableKind::kBlock, name);
+    if (!id.isNull()) return id;
+    id = ensureRecord(KorTableKind::kBlock, name);
+    if (m_version >= 1012 && !id.isNull())
+        problem(0, "block '" + korNarrow(name) + "' has no BLOCK_RECORD entry; one is created");
+    return id;
+}
+
+void Reader::completeDrawing() {
+    closeBlock();
+    for (int k = 0; k < static_cast<int>(KorTableKind::kCount); ++k) ensureTable(static_cast<KorTableKind>(k));
+    ensureRecord(KorTableKind::kViewport, L"*Active",
+                 {{100, "AcDbSymbolTableRecord"}, {100, "AcDbViewportTableRecord"}, {2, "*Active"}, {70, "0"},
+                  {10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}, {12, "0.0"}, {22, "0.0"},
+                  {40, "1000.0"}, {41, "1.34"}});
+    ensureRecord(KorTableKind::kLinetype, L"ByBlock");
+    ensureRecord(KorTableKind::kLinetype, L"ByLayer");
+    ensureRecord(KorTableKind::kLinetype, L"Continuous");
+    ensureRecord(KorTableKind::kLayer, L"0");
+    ensureRecord(KorTableKind::kTextStyle, L"Standard");
+    ensureRecord(KorTableKind::kRegApp, L"ACAD");
+    ensureRecord(KorTableKind::kDimStyle, L"Standard",
+                 {{100, "AcDbSymbolTableRecord"}, {100, "AcDbDimStyleTableRecord"}, {2, "Standard"}, {70, "0"}});
+    // Every block has its BLOCK and ENDBLK; the spaces exist.
+    ensureBlock(L"*Model_Space");
+    ensureBlock(L"*Paper_Space");
+    AcDbBlockTable* blocks = nullptr;
+    if (m_db->getBlockTable(blocks, AcDb::kForRead) == Acad::eOk) {
+        const AcDbObjectIdArray ids = blocks->recordIds();
+        blocks->close();
+        for (AcDbObjectId id : ids) {
+            AcDbBlockTableRecord* rec = nullptr;
+            if (acdbOpenObject(rec, id, AcDb::kForWrite) != Acad::eOk) continue;
+            if (rec->blockBeginId().isNull() || rec->blockEndId().isNull()) rec->createBlockBeginEnd();
+            rec->close();
+        }
+    }
+    // Named-object dictionary with the group dictionary and the layouts.
+    AcDbObjectId nod = m_db->namedObjectsDictionaryId();
+    if (nod.isNull()) {
+        if (m_version >= 1012) problem(0, "the file has no named-object dictionary; one is created");
+        AcDbDictionary* root = new AcDbDictionary();
+        if (m_db->addAcDbObjectWithHandle(nod, root, freeHandle()) != Acad::eOk) {
+            delete root;
+            return;
+        }
+        m_db->setNamedObjectsDictionaryId(nod);
+        root->close();
+    }
+    AcDbDictionary* root = nullptr;
+    if (acdbOpenObject(root, nod, AcDb::kForWrite) != Acad::eOk) return;
+    for (const wchar_t* key : {L"ACAD_GROUP", L"ACAD_LAYOUT"}) {
+        if (root->has(key)) continue;
+        AcDbDictionary* dict = new AcDbDictionary();
+        AcDbObjectId id;
+        if (root->setAt(key, dict, id) == Acad::eOk) dict->close();
+        else delete dict;
+    }
+    root->close();
+    completeLayouts();
+}
+
+// The LAYOUT of each space that has none, with the plot settings of a plain
+// sheet: files before R13 have no layouts; a later program needs them.
+void Reader::completeLayouts() {
+    AcDbDictionary* layouts = nullptr;
+    const AcDbObjectId dictId = m_db->layoutDictionaryId();
+    if (dictId.isNull() || acdbOpenObject(layouts, dictId, AcDb::kForWrite) != Acad::eOk) return;
+    struct Space {
+        AcDbObjectId block;
+        const wchar_t* name;
+        int order;
+    } spaces[] = {{m_db->modelSpaceId(), L"Model", 0}, {m_db->paperSpaceId(), L"Layout1", 1}};
+    for (const Space& s : spaces) {
+        AcDbBlockTableRecord* rec = nullptr;
+        if (s.block.isNull() || acdbOpenObject(rec, s.block, AcDb::kForWrite) != Acad::eOk) continue;
+        AcDbObjectId existing = rec->getLayoutId();
+        if (!existing.isNull() && existing.isValid()) {
+            rec->close();
+            continue;
+        }
+        if (layouts->has(s.name)) {  // a layout of that name for another block: leave it
+            rec->close();
+            continue;
+        }
+        const bool model = s.order == 0;
+        const std::string blockHandle = s.block.handle().toHex();
+        AcDbDxfGroups g = {
+            {100, "AcDbPlotSettings"}, {1, ""}, {4, ""}, {6, ""},
+            {40, "0.0"}, {41, "0.0"}, {42, "0.0"}, {43, "0.0"}, {44, "0.0"}, {45, "0.0"},
+            {46, "0.0"}, {47, "0.0"}, {48, "0.0"}, {49, "0.0"}, {140, "0.0"}, {141, "0.0"},
+            {142, "1.0"}, {143, "1.0"}, {70, model ? "1712" : "688"}, {72, "0"}, {73, "0"}, {74, "5"},
+            {7, ""}, {75, "16"}, {76, "0"}, {77, "2"}, {78, "300"}, {147, "1.0"}, {148, "0.0"}, {149, "0.0"},
+            {100, "AcDbLayout"}, {1, korNarrow(s.name)}, {70, "1"}, {71, std::to_string(s.order)},
+            {10, "0.0"}, {20, "0.0"}, {11, "420.0"}, {21, "297.0"}, {12, "0.0"}, {22, "0.0"}, {32, "0.0"},
+            {14, "0.0"}, {24, "0.0"}, {34, "0.0"}, {15, "420.0"}, {25, "297.0"}, {35, "0.0"}, {146, "0.0"},
+            {13, "0.0"}, {23, "0.0"}, {33, "0.0"}, {16, "1.0"}, {26, "0.0"}, {36, "0.0"},
+            {17, "0.0"}, {27, "1.0"}, {37, "0.0"}, {76, "0"}, {330, blockHandle}};
+        AcDbRawObject* layout = new AcDbRawObject(L"LAYOUT", std::move(g));
+        AcDbObjectId id;
+        if (layouts->setAt(s.name, layout, id) == Acad::eOk) {
+            layout->close();
+            rec->setLayoutId(id);
+        } else {
+            delete layout;
+        }
+        rec->close();
+    }
+    layouts->close();
+}
+
+// References to handles that no object has: reported once each. Owners that
+// do not resolve are reset, so that the saved file's owners all resolve.
+void Reader::checkReferences() {
+    std::size_t dangling = 0;
+    std::string examples;
+    for (std::size_t i = 0; i < m_db->numSlots(); ++i) {
+        const AcDbObjectId id = m_db->idAtSlot(i);
+        if (m_db->objectPointer(id)) continue;
+        if (++dangling <= 10) examples += (examples.empty() ? "" : ", ") + id.handle().toHex();
+    }
+    if (dangling)
+        problem(0, std::to_string(dangling) + " handle(s) referenced but not defined in the file: " + examples +
+                       (dangling > 10 ? ", ..." : ""));
+    std::size_t badOwners = 0;
+    for (std::size_t i = 0; i < m_db->numSlots(); ++i) {
+        AcDbObject* obj = m_db->objectPointer(m_db->idAtSlot(i));
+        if (!obj || obj->ownerId().isNull() || m_db->objectPointer(obj->ownerId())) continue;
+        AcDbObject* open = nullptr;
+        if (acdbOpenAcDbObject(open, obj->objectId(), AcDb::kForWrite, true) != Acad::eOk) continue;
+        if (++badOwners <= 10)
+            problem(0, korNarrow(open->dxfTypeName()) + " " + open->getHandle().toHex() + ": owner " +
+                           open->ownerId().handle().toHex() + " does not exist; the owner is cleared");
+        open->setOwnerId(AcDbObjectId::kNull);
+        open->close();
+    }
+    if (badOwners > 10) problem(0, std::to_string(badOwners - 10) + " more objects with a missing owner");
+}
+
+// The whole file in memory, read-only.
+class MappedFile {
+public:
+    ~MappedFile() {
+        if (m_data) ::munmap(m_data, m_size);
+    }
+    Acad::ErrorStatus open(const std::filesystem::path& path, std::string& error) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = path.string() + ": " + std::strerror(errno);
+            return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+        }
+        struct stat st;
+        Acad::ErrorStatus es = Acad::eOk;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = path.string() + ": not a regular file";
+            es = Acad::eFileAccessErr;
+        } else if (st.st_size > 0) {
+            m_size = static_cast<std::size_t>(st.st_size);
+            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p == MAP_FAILED) {
+                error = path.string() + ": " + std::strerror(errno);
+                es = Acad::eFileAccessErr;
+                m_size = 0;
+            } else {
+                m_data = p;
+                ::madvise(p, m_size, MADV_SEQUENTIAL);
+            }
+        }
+        ::close(fd);
+        return es;
+    }
+    std::string_view text() const { return {static_cast<const char*>(m_data), m_size}; }
+
+private:
+    void* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+Acad::ErrorStatus finish(KorDxfReport* report, KorDxfReport& local, Acad::ErrorStatus es) {
+    local.setStatus(es);
+    if (report) *report = std::move(local);
+    return es;
+}
+
+}  // namespace
+
+Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, KorDxfReport* report) {
+    KorDxfReport local;
+    if (!db) return finish(report, local, Acad::eNullObjectPointer);
+    if (text.size() >= 18 && text.compare(0, 18, "AutoCAD Binary DXF") == 0) {
+        local.add(1, "binary DXF is not supported");
+        return finish(report, local, Acad::eBadDxfSequence);
+    }
+    Reader reader(db, text, local);
+    return finish(report, local, reader.run());
+}
+
+Acad::ErrorStatus korReadDxf(AcDbDatabase* db, const std::filesystem::path& path, KorDxfReport* report) {
+    MappedFile file;
+    std::string error;
+    const Acad::ErrorStatus es = file.open(path, error);
+    if (es != Acad::eOk) {
+        KorDxfReport local;
+        local.add(0, error);
+        return finish(report, local, es);
+    }
+    return korReadDxfFromMemory(db, file.text(), report);
+}

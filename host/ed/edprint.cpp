@@ -1,0 +1,274 @@
+// Command-line output: the host's wide printf, UTF-8 output and captures.
+#include "host/ed/edprint.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+KorOutputCapture* g_capture = nullptr;
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i]; advances i; false for a bad one.
+bool decodeUtf8(std::string_view text, size_t& i, char32_t& c) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t min = 0;
+    if (b0 < 0x80) {
+        c = b0;
+        ++i;
+        return true;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        c = b0 & 0x1F; extra = 1; min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        c = b0 & 0x0F; extra = 2; min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        c = b0 & 0x07; extra = 3; min = 0x10000;
+    } else {
+        ++i;
+        return false;
+    }
+    if (i + static_cast<size_t>(extra) >= text.size()) {
+        i = text.size();
+        return false;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            i += k;
+            return false;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    i += extra + 1;
+    return c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+// One conversion of the format: flags, width, precision, length, type.
+struct Spec {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    std::string length;
+    wchar_t type = 0;
+};
+
+std::wstring widen(const std::string& s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (char ch : s) out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+    return out;
+}
+
+std::wstring pad(std::wstring text, const Spec& spec) {
+    if (spec.width > 0 && static_cast<int>(text.size()) < spec.width) {
+        const std::wstring fill(static_cast<size_t>(spec.width) - text.size(), L' ');
+        text = spec.flags.find('-') != std::string::npos ? text + fill : fill + text;
+    }
+    return text;
+}
+
+std::string numberSpec(const Spec& spec, const char* length, char type) {
+    std::string f = "%" + spec.flags;
+    if (spec.width >= 0) f += std::to_string(spec.width);
+    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+    return f + length + type;
+}
+
+template <typename T>
+std::wstring formatNumber(const std::string& fmt, T value) {
+    char buf[512];
+    const int n = std::snprintf(buf, sizeof buf, fmt.c_str(), value);
+    if (n < 0) return L"";
+    return widen(std::string(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1));
+}
+
+}  // namespace
+
+std::string korEdToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        const auto c = static_cast<char32_t>(w);
+        appendUtf8(out, (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? U'\uFFFD' : c);
+    }
+    return out;
+}
+
+std::wstring korEdFromUtf8(std::string_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = 0;
+        out += decodeUtf8(text, i, c) ? static_cast<wchar_t>(c) : L'\uFFFD';
+    }
+    return out;
+}
+
+bool korEdIsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = 0;
+        if (!decodeUtf8(text, i, c)) return false;
+    }
+    return true;
+}
+
+std::wstring korEdFormat(const wchar_t* format, va_list args) {
+    std::wstring out;
+    if (!format) return out;
+    va_list ap;
+    va_copy(ap, args);
+    for (const wchar_t* p = format; *p; ++p) {
+        if (*p != L'%') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == L'%') {
+            out += L'%';
+            continue;
+        }
+        Spec spec;
+        while (*p && std::wcschr(L"-+ #0", *p)) spec.flags += static_cast<char>(*p++);
+        if (*p == L'*') {
+            spec.width = va_arg(ap, int);
+            if (spec.width < 0) {
+                spec.flags += '-';
+                spec.width = -spec.width;
+            }
+            ++p;
+        } else {
+            while (*p >= L'0' && *p <= L'9') spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p++ - L'0');
+        }
+        if (*p == L'.') {
+            ++p;
+            spec.precision = 0;
+            if (*p == L'*') {
+                spec.precision = va_arg(ap, int);
+                ++p;
+            } else {
+                while (*p >= L'0' && *p <= L'9') spec.precision = spec.precision * 10 + (*p++ - L'0');
+            }
+        }
+        while (*p && std::wcschr(L"hlLzjtI", *p)) spec.length += static_cast<char>(*p++);
+        spec.type = *p;
+        if (!*p) break;
+        const bool isLong = spec.length == "l";
+        const bool isLongLong = spec.length == "ll" || spec.length == "I64" || spec.length == "j";
+        const bool isSize = spec.length == "z" || spec.length == "I";
+        switch (spec.type) {
+        case L'd':
+        case L'i':
+            if (isLongLong) out += formatNumber(numberSpec(spec, "ll", 'd'), va_arg(ap, long long));
+            else if (isLong) out += formatNumber(numberSpec(spec, "l", 'd'), va_arg(ap, long));
+            else if (isSize) out += formatNumber(numberSpec(spec, "z", 'd'), va_arg(ap, std::ptrdiff_t));
+            else out += formatNumber(numberSpec(spec, "", 'd'), va_arg(ap, int));
+            break;
+        case L'u':
+        case L'x':
+        case L'X':
+        case L'o': {
+            const char t = static_cast<char>(spec.type);
+            if (isLongLong) out += formatNumber(numberSpec(spec, "ll", t), va_arg(ap, unsigned long long));
+            else if (isLong) out += formatNumber(numberSpec(spec, "l", t), va_arg(ap, unsigned long));
+            else if (isSize) out += formatNumber(numberSpec(spec, "z", t), va_arg(ap, size_t));
+            else out += formatNumber(numberSpec(spec, "", t), va_arg(ap, unsigned int));
+            break;
+        }
+        case L'f':
+        case L'F':
+        case L'e':
+        case L'E':
+        case L'g':
+        case L'G':
+        case L'a':
+        case L'A':
+            out += formatNumber(numberSpec(spec, spec.length == "L" ? "L" : "", static_cast<char>(spec.type)),
+                                spec.length == "L" ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double));
+            break;
+        case L'c':
+        case L'C':
+            if (spec.type == L'C' || spec.length == "h") out += pad(std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(va_arg(ap, int)))), spec);
+            else out += pad(std::wstring(1, static_cast<wchar_t>(va_arg(ap, wint_t))), spec);
+            break;
+        case L's':
+        case L'S': {
+            // In the host's Unicode build %s is the wide string and %S the
+            // narrow one; h and l force narrow and wide.
+            const bool narrow = spec.length == "h" || (spec.type == L'S' && spec.length != "l");
+            std::wstring text;
+            if (narrow) {
+                const char* s = va_arg(ap, const char*);
+                text = s ? korEdFromUtf8(s) : L"(null)";
+            } else {
+                const wchar_t* s = va_arg(ap, const wchar_t*);
+                text = s ? s : L"(null)";
+            }
+            if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision) text.resize(static_cast<size_t>(spec.precision));
+            out += pad(std::move(text), spec);
+            break;
+        }
+        case L'p':
+            out += formatNumber(std::string("%p"), va_arg(ap, void*));
+            break;
+        default:
+            // Not a conversion: shown as written.
+            out += L'%';
+            out += spec.type;
+            break;
+        }
+    }
+    va_end(ap);
+    return out;
+}
+
+std::wstring korEdFormatV(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::wstring text = korEdFormat(format, args);
+    va_end(args);
+    return text;
+}
+
+void korEdPrint(std::wstring_view text) {
+    if (g_capture) {
+        g_capture->m_text.append(text);
+        return;
+    }
+    const std::string bytes = korEdToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+int acutPrintf(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::wstring text = korEdFormat(format, args);
+    va_end(args);
+    korEdPrint(text);
+    return static_cast<int>(text.size());
+}
+
+KorOutputCapture::KorOutputCapture() : m_outer(g_capture) { g_capture = this; }
+
+KorOutputCapture::~KorOutputCapture() { g_capture = m_outer; }

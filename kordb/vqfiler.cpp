@@ -1,0 +1,131 @@
+// Typed record items: writing appends, reading checks each item's type.
+#include "kordb/vqfiler.h"
+
+#include <climits>
+#include <cstdint>
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(int value) {
+    VQItem item;
+    item.type = VQItemType::kInt;
+    item.integer = value;
+    m_items.push_back(std::move(item));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(long value) {
+    VQItem item;
+    item.type = VQItemType::kLong;
+    if (value > INT32_MAX) value = INT32_MAX;
+    if (value < INT32_MIN) value = INT32_MIN;
+    item.integer = static_cast<std::int32_t>(value);
+    m_items.push_back(std::move(item));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(double value) {
+    VQItem item;
+    item.type = VQItemType::kDouble;
+    item.real = value;
+    m_items.push_back(std::move(item));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(AcDbObjectId id) {
+    VQItem item;
+    item.type = VQItemType::kObjectId;
+    item.id = id;
+    m_items.push_back(std::move(item));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(const AcGePoint3d& point, int flag) {
+    VQItem item;
+    item.type = VQItemType::kPoint;
+    item.point = point;
+    item.pointFlag = flag == 1 ? 1 : 0;
+    m_items.push_back(std::move(item));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(const wchar_t* text) {
+    return WriteItem(std::wstring(text ? text : L""));
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(const std::wstring& text) {
+    VQItem item;
+    item.type = VQItemType::kString;
+    item.text = text;
+    m_items.push_back(std::move(item));
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(const CString& text) {
+    return WriteItem(std::wstring(static_cast<const wchar_t*>(text)));
+}
+
+const VQItem* VQReadFiler::take(VQItemType type) {
+    if (m_status != Acad::eOk) return nullptr;
+    if (m_pos >= m_items.size()) {
+        m_status = Acad::eOutOfRange;
+        return nullptr;
+    }
+    if (m_items[m_pos].type != type) {
+        m_status = Acad::eWrongObjectType;
+        return nullptr;
+    }
+    return &m_items[m_pos++];
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(int& value) {
+    const VQItem* item = take(VQItemType::kInt);
+    if (!item) return m_status;
+    value = item->integer;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(long& value) {
+    const VQItem* item = take(VQItemType::kLong);
+    if (!item) return m_status;
+    value = item->integer;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(double& value) {
+    const VQItem* item = take(VQItemType::kDouble);
+    if (!item) return m_status;
+    value = item->real;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(AcDbObjectId& id) {
+    const VQItem* item = take(VQItemType::kObjectId);
+    if (!item) return m_status;
+    id = item->id;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(AcGePoint3d& point, int) {
+    const VQItem* item = take(VQItemType::kPoint);
+    if (!item) return m_status;
+    point = item->point;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(std::wstring& text) {
+    const VQItem* item = take(VQItemType::kString);
+    if (!item) return m_status;
+    text = item->text;
+    return Acad::eOk;
+}
+
+bool VQReadFiler::CountFits(long n, int itemsPerEntry) const {
+    if (m_status != Acad::eOk || n < 0 || itemsPerEntry < 1) return false;
+    return n <= RemainingItems() / itemsPerEntry;
+}
+
+Acad::ErrorStatus VQReadFiler::ReadItem(CString& text) {
+    const VQItem* item = take(VQItemType::kString);
+    if (!item) return m_status;
+    text = item->text.c_str();
+    return Acad::eOk;
+}

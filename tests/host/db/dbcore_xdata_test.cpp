@@ -1,0 +1,178 @@
+// Result buffers, extended data per application, and the rule that entity
+// transforms move 1011 world points (and 1012/1013/1041/1042) while 1010
+// points stay.
+#include "dbcore_testent.h"
+#include "host/db/resbuf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+TEST(DbResbuf, BuildCopyAndFree) {
+    const double pt[3] = {1.5, -2.0, 3.0};
+    resbuf* rb = acutBuildList(RTDXF0, L"INSERT", 8, L"图层", 10, pt, 40, 2.5, 70, 7, 90, 70000, -3, 1001,
+                               L"KORAPP", 1071, 123456, 0);
+    ASSERT_NE(rb, nullptr);
+    struct Expect { short type; KorRbKind kind; };
+    const Expect expect[] = {{RTDXF0, KorRbKind::kString}, {8, KorRbKind::kString}, {10, KorRbKind::kPoint},
+                             {40, KorRbKind::kReal},      {70, KorRbKind::kShort}, {90, KorRbKind::kLong},
+                             {-3, KorRbKind::kNone},      {1001, KorRbKind::kString}, {1071, KorRbKind::kLong}};
+    resbuf* copy = korCopyRb(rb);
+    for (resbuf* chain : {rb, copy}) {
+        const resbuf* n = chain;
+        for (const Expect& e : expect) {
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->restype, e.type);
+            EXPECT_EQ(korRbKind(n->restype), e.kind);
+            n = n->rbnext;
+        }
+        EXPECT_EQ(n, nullptr);
+        EXPECT_STREQ(chain->rbnext->resval.rstring, L"图层");
+        EXPECT_DOUBLE_EQ(chain->rbnext->rbnext->resval.rpoint[1], -2.0);
+        EXPECT_EQ(chain->rbnext->rbnext->rbnext->rbnext->resval.rint, 7);
+        EXPECT_EQ(chain->rbnext->rbnext->rbnext->rbnext->rbnext->resval.rlong, 70000);
+    }
+    EXPECT_NE(copy->resval.rstring, rb->resval.rstring);  // deep copy
+    EXPECT_EQ(acutRelRb(rb), RTNORM);
+    EXPECT_STREQ(copy->resval.rstring, L"INSERT");
+    acutRelRb(copy);
+    EXPECT_EQ(acutBuildList(RTSTR, L"a", 4999, 1, 0), nullptr);  // unknown type
+}
+
+class DbXData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<AcDbDatabase>();
+        acdbHostApplicationServices()->setWorkingDatabase(db.get());
+        box = korAddTestBox(db.get(), 0, 0, 1, 1);
+    }
+    void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+    std::unique_ptr<AcDbDatabase> db;
+    AcDbObjectId box;
+};
+
+TEST_F(DbXData, RequiresRegisteredApplicationAndReplacesPerApplication) {
+    AcDbObjectPointer<KorTestBox> b(box, AcDb::kForWrite);
+    resbuf* xd = acutBuildList(1001, L"KORAPP", 1000, L"v1", 0);
+    EXPECT_EQ(b->setXData(xd), Acad::eRegappIdNotFound);
+    EXPECT_EQ(acdbRegApp(L"KORAPP"), RTNORM);
+    EXPECT_EQ(acdbRegApp(L"KORAPP"), RTNORM);
+    EXPECT_EQ(acdbRegApp(L"bad|name"), RTERROR);
+    EXPECT_EQ(acdbRegApp(L"OTHER"), RTNORM);
+    EXPECT_EQ(b->setXData(xd), Acad::eOk);
+    acutRelRb(xd);
+    xd = acutBuildList(1001, L"OTHER", 1070, 5, 0);
+    EXPECT_EQ(b->setXData(xd), Acad::eOk);
+    acutRelRb(xd);
+    xd = acutBuildList(1001, L"korapp", 1000, L"v2", 1040, 0.1, 0);  // replaces, names compare case-insensitively
+    EXPECT_EQ(b->setXData(xd), Acad::eOk);
+    acutRelRb(xd);
+
+    resbuf* mine = b->xData(L"KORAPP");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->restype, 1001);
+    ASSERT_NE(mine->rbnext, nullptr);
+    EXPECT_STREQ(mine->rbnext->resval.rstring, L"v2");
+    ASSERT_NE(mine->rbnext->rbnext, nullptr);
+    EXPECT_EQ(mine->rbnext->rbnext->resval.rreal, 0.1);
+    EXPECT_EQ(mine->rbnext->rbnext->rbnext, nullptr);
+    acutRelRb(mine);
+
+    xd = acutBuildList(1001, L"OTHER", 0);  // an application alone removes its data
+    EXPECT_EQ(b->setXData(xd), Acad::eOk);
+    acutRelRb(xd);
+    EXPECT_EQ(b->xData(L"OTHER"), nullptr);
+    resbuf* all = b->xData();
+    ASSERT_NE(all, nullptr);
+    EXPECT_STREQ(all->resval.rstring, L"KORAPP");
+    acutRelRb(all);
+
+    // A copy keeps the data verbatim.
+    std::unique_ptr<AcDbObject> copy(b->clone());
+    resbuf* copied = copy->xData(L"KORAPP");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(copied->rbnext->resval.rstring, L"v2");
+    acutRelRb(copied);
+}
+
+struct TransformCase {
+    const char* name;
+    AcGeMatrix3d m;
+    AcGePoint3d world;      // 1011 after
+    AcGeVector3d disp;      // 1012 after
+    AcGeVector3d dir;       // 1013 after
+    double scale;           // factor on 1041 / 1042
+};
+
+TEST_F(DbXData, WorldPointsFollowTransforms) {
+    acdbRegApp(L"KORAPP");
+    const double local[3] = {3.0, 4.0, 0.0};
+    const double world[3] = {1.0, 0.0, 0.0};
+    const double disp[3] = {0.0, 2.0, 0.0};
+    const double dir[3] = {1.0, 0.0, 0.0};
+    const double pi = kge::kPi;
+    const std::vector<TransformCase> cases = {
+        {"move", AcGeMatrix3d::translation({10, 5, 0}), {11, 5, 0}, {0, 2, 0}, {1, 0, 0}, 1.0},
+        {"rotate 90 about origin", AcGeMatrix3d::rotation(pi / 2, AcGeVector3d::kZAxis), {0, 1, 0}, {-2, 0, 0},
+         {0, 1, 0}, 1.0},
+        {"scale 3 about (1,1)", AcGeMatrix3d::scaling(3.0, {1, 1, 0}), {1, -2, 0}, {0, 6, 0}, {1, 0, 0}, 3.0},
+        {"mirror in the Y axis", AcGeMatrix3d::mirroring(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)), {-1, 0, 0},
+         {0, 2, 0}, {-1, 0, 0}, 1.0},
+    };
+    for (const TransformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbObjectPointer<KorTestBox> b(box, AcDb::kForWrite);
+        resbuf* xd = acutBuildList(1001, L"KORAPP", 1010, local, 1011, world, 1012, disp, 1013, dir, 1040, 2.0,
+                                   1041, 2.0, 1042, 2.0, 0);
+        ASSERT_EQ(b->setXData(xd), Acad::eOk);
+        acutRelRb(xd);
+        ASSERT_EQ(b->transformBy(c.m), Acad::eOk);
+        resbuf* r = b->xData(L"KORAPP");
+        const resbuf* n = r->rbnext;
+        ASSERT_EQ(n->restype, 1010);
+        EXPECT_EQ(n->resval.rpoint[0], 3.0);
+        EXPECT_EQ(n->resval.rpoint[1], 4.0);
+        n = n->rbnext;
+        EXPECT_TRUE(AcGePoint3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.world));
+        n = n->rbnext;
+        EXPECT_TRUE(AcGeVector3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.disp));
+        n = n->rbnext;
+        EXPECT_TRUE(AcGeVector3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.dir));
+        n = n->rbnext;
+        EXPECT_EQ(n->resval.rreal, 2.0);  // 1040 stays
+        EXPECT_NEAR(n->rbnext->resval.rreal, 2.0 * c.scale, 1e-12);
+        EXPECT_NEAR(n->rbnext->rbnext->resval.rreal, 2.0 * c.scale, 1e-12);
+        acutRelRb(r);
+    }
+}
+
+TEST(DbFiler, RealsReadBackExactlyAndTextRoundTrips) {
+    AcDbDxfFiler w(nullptr, 1021);
+    const double values[] = {0.1, 1.0 / 3.0, -0.0, 1e-300, 123456789.125, 2.5e20, 1.0};
+    for (double v : values) w.writeReal(40, v);
+    w.writeString(1, L"楼层\nB1");
+    w.writeInt(90, -2147483648LL);
+    const AcDbDxfGroups g = w.takeGroups();
+    for (size_t i = 0; i < std::size(values); ++i) {
+        double back = 7.0;
+        ASSERT_TRUE(AcDbDxfFiler::parseReal(g[i], back)) << g[i].text;
+        EXPECT_EQ(back, values[i]);
+    }
+    EXPECT_EQ(g[6].text, "1.0");
+    EXPECT_EQ(g[7].text.find('\n'), std::string::npos);
+    EXPECT_EQ(AcDbDxfFiler::toWide(g[7]), L"楼层^JB1");
+    std::int64_t iv = 0;
+    EXPECT_TRUE(AcDbDxfFiler::parseInt(g[8], iv));
+    EXPECT_EQ(iv, -2147483648LL);
+    EXPECT_TRUE(AcDbDxfFiler::parseInt({70, "  12 "}, iv));
+    EXPECT_EQ(iv, 12);
+    double dv = 0.0;
+    EXPECT_FALSE(AcDbDxfFiler::parseReal({40, "1.5abc"}, dv));
+    EXPECT_FALSE(AcDbDxfFiler::parseInt({70, ""}, iv));
+    EXPECT_EQ(korUtf8ToWide("a\xFF" "b"), L"a\uFFFDb");
+}
+
+}  // namespace

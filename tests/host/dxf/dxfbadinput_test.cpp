@@ -1,0 +1,127 @@
+// Damaged and hostile DXF input: the reader reports each problem with its
+// line, keeps what it can and says whether the drawing can be used.
+#include "host/db/database.h"
+#include "host/db/dbtables.h"
+#include "host/dxf/dxffile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A minimal valid file around some ENTITIES content.
+std::string withEntities(const std::string& entities) {
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+const std::string kLine = "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n";
+
+int modelSpaceCount(AcDbDatabase& db) {
+    const auto* ms = AcDbBlockTableRecord::cast(db.objectPointer(db.modelSpaceId()));
+    return ms ? static_cast<int>(ms->entityIds().length()) : -1;
+}
+
+struct BadCase {
+    const char* name;
+    std::string text;
+    Acad::ErrorStatus status;
+    const char* reported;  // a part of the report, with its line
+    int entities;          // model-space entities loaded (-1: not checked)
+};
+
+TEST(DxfBadInput, ReportsWhereAndKeepsWhatItCan) {
+    const BadCase cases[] = {
+        {"empty", "", Acad::eBadDxfSequence, "not a DXF file", -1},
+        {"not dxf", "hello\nworld\n", Acad::eInvalidDxfCode, "line 1: invalid group code 'hello'", -1},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), Acad::eBadDxfSequence, "binary DXF", -1},
+        {"truncated mid-object", "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nLINE\n  8\n0\n 10\n",
+         Acad::eDwgNeedsRecovery, "line 25: group code 10 without a value", 1},
+        {"truncated after a group", "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nLINE\n  8\n0\n",
+         Acad::eDwgNeedsRecovery, "line 21: LINE is cut off by the end of the file", 1},
+        {"non-numeric group code", "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nLINE\nxx\n0\n  0\nENDSEC\n",
+         Acad::eInvalidDxfCode, "line 23: invalid group code 'xx'", 1},
+        {"unknown section",
+         "  0\nSECTION\n  2\nFOO\n  1\nbar\n  0\nENDSEC\n" + withEntities(kLine), Acad::eOk,
+         "line 1: unknown section FOO is skipped", 1},
+        {"no EOF", "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nENDSEC\n", Acad::eOk, "the file has no EOF", 1},
+        {"duplicate handle", withEntities("  0\nLINE\n  5\n1F\n  8\n0\n  0\nLINE\n  5\n1F\n  8\n0\n"), Acad::eOk,
+         "line 11: LINE: handle 1F is used twice; a new one is given", 2},
+        {"vertex without polyline", withEntities("  0\nVERTEX\n  8\n0\n 10\n1\n 20\n2\n" + kLine), Acad::eOk,
+         "line 5: VERTEX: without the POLYLINE it belongs to; skipped", 1},
+        {"dangling owner and reference",
+         withEntities("  0\nLINE\n  5\n2A\n330\n99\n  8\n0\n") +
+             "", Acad::eOk, "handle(s) referenced but not defined in the file: 99", 1},
+        {"impossible vertex count",
+         withEntities("  0\nLWPOLYLINE\n  8\n0\n 90\n2000000000\n 70\n0\n 10\n0\n 20\n0\n 10\n1\n 20\n1\n"),
+         Acad::eOk, "", 1},
+        {"group outside a section", "  1\nstray\n" + withEntities(kLine), Acad::eOk,
+         "line 1: group 1 'stray' outside a section is ignored", 1},
+        {"entity in the wrong section",
+         "  0\nSECTION\n  2\nOBJECTS\n" + kLine + "  0\nENDSEC\n" + withEntities(kLine), Acad::eOk,
+         "line 5: LINE: is an entity outside a block; skipped", 1},
+        {"ENDBLK without BLOCK",
+         "  0\nSECTION\n  2\nBLOCKS\n  0\nENDBLK\n  8\n0\n  0\nENDSEC\n" + withEntities(kLine), Acad::eOk,
+         "line 5: ENDBLK: without BLOCK; skipped", 1},
+        {"block defined twice",
+         "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n  0\nENDBLK\n"
+         "  0\nBLOCK\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n" + kLine + "  0\nENDBLK\n  0\nENDSEC\n" + withEntities(""),
+         Acad::eOk, "line 17: BLOCK: block 'B' is defined twice; the second is skipped", 0},
+        {"huge handle seed",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$HANDSEED\n  5\nFFFFFFFFFFFFFFFF\n  0\nENDSEC\n" + withEntities(kLine),
+         Acad::eOk, "", 1},
+        {"section without ENDSEC",
+         "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nSECTION\n  2\nOBJECTS\n  0\nENDSEC\n  0\nEOF\n", Acad::eOk,
+         "line 21: ENTITIES section without ENDSEC", 1},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbDatabase db(false);
+        KorDxfReport report;
+        EXPECT_EQ(korReadDxfFromMemory(&db, c.text, &report), c.status) << report.toString();
+        EXPECT_EQ(report.status(), c.status);
+        EXPECT_NE(report.toString().find(c.reported), std::string::npos) << report.toString();
+        if (c.entities >= 0) {
+            EXPECT_EQ(modelSpaceCount(db), c.entities) << report.toString();
+            // Whatever was loaded saves as a complete drawing.
+            std::string saved;
+            EXPECT_EQ(korWriteDxfToString(&db, saved, &report), Acad::eOk);
+            AcDbDatabase again(false);
+            EXPECT_EQ(korReadDxfFromMemory(&again, saved, &report), Acad::eOk) << report.toString();
+            EXPECT_TRUE(report.empty()) << report.toString();
+        }
+    }
+}
+
+TEST(DxfBadInput, FilesThatCannotBeOpened) {
+    AcDbDatabase db(false);
+    KorDxfReport report;
+    EXPECT_EQ(korReadDxf(&db, "/nonexistent/drawing.dxf", &report), Acad::eFileNotFound);
+    EXPECT_NE(report.toString().find("/nonexistent/drawing.dxf"), std::string::npos);
+    EXPECT_EQ(korReadDxf(&db, KOR_BINARY_DIR, &report), Acad::eFileAccessErr);
+    EXPECT_EQ(korWriteDxf(&db, "/nonexistent/folder/out.dxf", &report), Acad::eFileAccessErr);
+    EXPECT_FALSE(report.empty());
+}
+
+// Every input that once made the reader fail is kept in tests/fuzz/fuzz_dxf.
+TEST(DxfBadInput, FuzzRegressionInputsLoadWithoutCrashing) {
+    const std::filesystem::path dir = std::filesystem::path(KOR_SOURCE_DIR) / "tests/fuzz/fuzz_dxf";
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        AcDbDatabase db(false);
+        KorDxfReport report;
+        korReadDxfFromMemory(&db, s.str(), &report);
+        std::string saved;
+        EXPECT_EQ(korWriteDxfToString(&db, saved, &report), Acad::eOk) << e.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace

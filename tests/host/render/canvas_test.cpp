@@ -1,0 +1,205 @@
+// The drawing surface: colour palette, view transform, strokes with dashes,
+// CJK text, the three file formats, and text code decoding.
+#include "host/render/canvas.h"
+#include "host/render/textcodes.h"
+#include "tests/host/render/picture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RenderPalette, StandardRows) {
+    struct Row { int index; KorRgb rgb; };
+    const Row rows[] = {
+        {1, {255, 0, 0}},     {2, {255, 255, 0}},   {3, {0, 255, 0}},     {4, {0, 255, 255}},
+        {5, {0, 0, 255}},     {6, {255, 0, 255}},   {7, {255, 255, 255}}, {8, {65, 65, 65}},
+        {9, {128, 128, 128}}, {10, {255, 0, 0}},    {11, {255, 170, 170}}, {12, {189, 0, 0}},
+        {13, {189, 126, 126}}, {14, {129, 0, 0}},   {16, {104, 0, 0}},    {18, {79, 0, 0}},
+        {20, {255, 63, 0}},   {21, {255, 191, 170}}, {30, {255, 127, 0}},  {40, {255, 191, 0}},
+        {50, {255, 255, 0}},  {60, {191, 255, 0}},  {90, {0, 255, 0}},    {130, {0, 255, 255}},
+        {140, {0, 191, 255}}, {170, {0, 0, 255}},   {210, {255, 0, 255}}, {240, {255, 0, 63}},
+        {250, {51, 51, 51}},  {251, {80, 80, 80}},  {252, {105, 105, 105}},
+        {253, {130, 130, 130}}, {254, {190, 190, 190}}, {255, {255, 255, 255}},
+    };
+    for (const Row& r : rows) {
+        const KorRgb c = korAciColor(r.index);
+        EXPECT_EQ(c, r.rgb) << "index " << r.index << " gave " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+    // Not colours: BYBLOCK, BYLAYER and garbage fall back to the foreground.
+    for (int bad : {0, 256, -5, 1000}) EXPECT_EQ(korAciColor(bad), korAciColor(7)) << bad;
+    EXPECT_TRUE(korIsLightBackground({255, 255, 255}));
+    EXPECT_FALSE(korIsLightBackground({0, 0, 0}));
+    EXPECT_FALSE(korIsLightBackground({33, 40, 48}));
+}
+
+TEST(RenderView, FitKeepsAspectCentresAndPutsYUp) {
+    struct Case {
+        AcGePoint2d min, max;
+        double w, h, margin;
+        double scale;
+        AcGePoint2d pageOfMin, pageOfMax;
+    };
+    const Case cases[] = {
+        // Wider than the page: the width fills it inside the margins.
+        {{0, 0}, {100, 10}, 160, 120, 10, 1.4, {10, 67}, {150, 53}},
+        // Taller: the height does.
+        {{-50, -50}, {50, 50}, 160, 120, 10, 1.0, {30, 110}, {130, 10}},
+        // A horizontal line: fitted by its width.
+        {{0, 5}, {70, 5}, 160, 120, 10, 2.0, {10, 60}, {150, 60}},
+        // A single point at scale 1 in the middle.
+        {{3, 4}, {3, 4}, 160, 120, 10, 1.0, {80, 60}, {80, 60}},
+    };
+    for (const Case& c : cases) {
+        const KorViewTransform v = KorViewTransform::fit(c.min, c.max, c.w, c.h, c.margin);
+        EXPECT_NEAR(v.scale(), c.scale, 1e-12);
+        const AcGePoint2d a = v.toPage(c.min), b = v.toPage(c.max);
+        EXPECT_NEAR(a.x, c.pageOfMin.x, 1e-9);
+        EXPECT_NEAR(a.y, c.pageOfMin.y, 1e-9);
+        EXPECT_NEAR(b.x, c.pageOfMax.x, 1e-9);
+        EXPECT_NEAR(b.y, c.pageOfMax.y, 1e-9);
+        const AcGePoint2d back = v.toWorld(v.toPage({12.5, -7.25}));
+        EXPECT_NEAR(back.x, 12.5, 1e-9);
+        EXPECT_NEAR(back.y, -7.25, 1e-9);
+    }
+}
+
+TEST(RenderFormat, FromExtension) {
+    EXPECT_EQ(korPictureFormatFor("a/b.png"), KorPictureFormat::kPng);
+    EXPECT_EQ(korPictureFormatFor("b.SVG"), KorPictureFormat::kSvg);
+    EXPECT_EQ(korPictureFormatFor("c.Pdf"), KorPictureFormat::kPdf);
+    EXPECT_FALSE(korPictureFormatFor("d.dxf"));
+    EXPECT_FALSE(korPictureFormatFor("png"));
+}
+
+// Counts pixels of one row between x0 and x1 that are darker than mid grey.
+int darkPixels(const TestPicture& p, int y, int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += p.at(x, y)[0] < 128 && p.at(x, y)[1] < 128;
+    return n;
+}
+
+TEST(RenderCanvas, StrokesFillsAndDashesLandWhereGiven) {
+    const auto dir = testOutputDir("canvas");
+    KorCanvas canvas(100, 60);
+    canvas.clear({255, 255, 255});
+    canvas.strokePolyline({{10, 10.5}, {90, 10.5}}, false, {0, 0, 0}, 1.0);
+    canvas.strokePolyline({{10, 30.5}, {90, 30.5}}, false, {0, 0, 0}, 1.0, {10.0, 10.0});
+    canvas.fillPolygon({{40, 40}, {60, 40}, {60, 55}, {40, 55}}, {255, 0, 0});
+    // Far off the page: clipped, not an overflow across the page.
+    canvas.strokePolyline({{-1e12, 50.5}, {1e12, 50.5}}, false, {0, 0, 255}, 1.0);
+    ASSERT_EQ(canvas.finish(dir / "c.png", KorPictureFormat::kPng), Acad::eOk);
+
+    const TestPicture p = readPng(dir / "c.png");
+    ASSERT_EQ(p.width, 100);
+    ASSERT_EQ(p.height, 60);
+    EXPECT_EQ(darkPixels(p, 10, 0, 100), 80);
+    EXPECT_EQ(darkPixels(p, 20, 0, 100), 0);
+    // Dashes of 10 with gaps of 10 from x = 10: 40 drawn pixels, the gaps blank.
+    EXPECT_EQ(darkPixels(p, 30, 0, 100), 40);
+    EXPECT_EQ(darkPixels(p, 30, 21, 29), 0);
+    EXPECT_EQ(darkPixels(p, 30, 11, 19), 8);
+    EXPECT_EQ(p.at(50, 45)[0], 255);
+    EXPECT_EQ(p.at(50, 45)[1], 0);
+    EXPECT_EQ(p.at(50, 50)[2], 255);
+    EXPECT_EQ(p.at(5, 50)[0], 0);
+    EXPECT_EQ(p.at(95, 50)[0], 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.png.part"));
+}
+
+TEST(RenderCanvas, ChineseTextIsLaidOutInTheCjkFont) {
+    KorCanvas canvas(200, 100);
+    KorTextBlock block;
+    block.height = 20.0;
+    block.spans = {{L"中文字", {0, 0, 0}}};
+    // CJK ideographs are one em wide each.
+    const AcGeVector2d size = canvas.measureText(block);
+    EXPECT_NEAR(size.x, 60.0, 1.0);
+    block.widthFactor = 0.5;
+    EXPECT_NEAR(canvas.measureText(block).x, 30.0, 1.0);
+
+    const auto dir = testOutputDir("text");
+    canvas.clear({255, 255, 255});
+    block.widthFactor = 1.0;
+    block.anchor = {100, 50};
+    block.hAlign = KorTextHAlign::kCenter;
+    block.vAlign = KorTextVAlign::kMiddle;
+    canvas.drawText(block);
+    ASSERT_EQ(canvas.finish(dir / "t.png", KorPictureFormat::kPng), Acad::eOk);
+    const TestPicture p = readPng(dir / "t.png");
+    ASSERT_TRUE(p.valid());
+    // Ink only in the box centred on the anchor.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const bool ink = p.at(x, y)[0] < 160;
+            const bool inBox = x >= 68 && x <= 132 && y >= 37 && y <= 63;
+            (inBox ? inside : outside) += ink;
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(RenderCanvas, WritesSvgAndPdfAndReportsUnwritablePaths) {
+    const auto dir = testOutputDir("formats");
+    KorCanvas canvas(50, 40);
+    canvas.clear({255, 255, 255});
+    canvas.strokePolyline({{0, 0}, {50, 40}}, false, {255, 0, 0}, 1.0);
+    ASSERT_EQ(canvas.finish(dir / "a.svg", KorPictureFormat::kSvg), Acad::eOk);
+    ASSERT_EQ(canvas.finish(dir / "a.pdf", KorPictureFormat::kPdf), Acad::eOk);
+    const std::string svg = fileStart(dir / "a.svg", 5);
+    EXPECT_TRUE(svg == "<?xml" || svg.rfind("<svg", 0) == 0) << svg;
+    EXPECT_EQ(fileStart(dir / "a.pdf", 4), "%PDF");
+
+    for (auto format : {KorPictureFormat::kPng, KorPictureFormat::kSvg, KorPictureFormat::kPdf}) {
+        EXPECT_EQ(canvas.finish(dir / "missing-folder" / "x.out", format), Acad::eFileAccessErr);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+TEST(RenderTextCodes, SingleLineControlCodes) {
+    struct Case { const wchar_t* in; const wchar_t* out; };
+    const Case cases[] = {
+        {L"45%%d", L"45\u00B0"},
+        {L"%%p0.5", L"\u00B10.5"},
+        {L"%%C100", L"\u00D8100"},
+        {L"100%%%", L"100%"},
+        {L"%%uunder%%u", L"under"},
+        {L"%%065B", L"AB"},
+        {L"\\U+4E2D\\U+6587", L"中文"},
+        {L"50%", L"50%"},
+        {L"%%", L"%%"},
+        {L"\\U+12", L"\\U+12"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(korDecodeTextCodes(c.in), c.out) << c.in;
+}
+
+TEST(RenderTextCodes, MultilineRuns) {
+    struct Run { std::wstring text; int color; double scale; };
+    struct Case { const wchar_t* in; std::vector<Run> runs; };
+    const int inh = KorMTextRun::kInherit;
+    const Case cases[] = {
+        {L"one\\Ptwo", {{L"one\ntwo", inh, 1.0}}},
+        {L"a{\\C1;red}b", {{L"a", inh, 1.0}, {L"red", 1, 1.0}, {L"b", inh, 1.0}}},
+        {L"{\\H2x;big}{\\H7.5;abs}", {{L"big", inh, 2.0}, {L"abs", inh, 3.0}}},
+        {L"\\fSimSun|b0|i0;中文\\~x", {{L"中文\u00A0x", inh, 1.0}}},
+        {L"\\S1^2;", {{L"1/2", inh, 1.0}}},
+        {L"\\\\U+4E2D \\{x\\}", {{L"\\U+4E2D {x}", inh, 1.0}}},
+        {L"\\U+4E2D%%d\\Lu\\l", {{L"中\u00B0u", inh, 1.0}}},
+        {L"{\\C3;{\\C256;in}out", {{L"in", 256, 1.0}, {L"out", 3, 1.0}}},
+        {L"\\C", {}},
+        {L"\\H", {}},
+        {L"\\C999;x}}", {{L"x", inh, 1.0}}},
+    };
+    for (const Case& c : cases) {
+        const auto runs = korParseMText(c.in, 2.5);
+        ASSERT_EQ(runs.size(), c.runs.size()) << c.in;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].text, c.runs[i].text) << c.in;
+            EXPECT_EQ(runs[i].colorIndex, c.runs[i].color) << c.in;
+            EXPECT_DOUBLE_EQ(runs[i].heightScale, c.runs[i].scale) << c.in;
+        }
+    }
+}
+
+}  // namespace

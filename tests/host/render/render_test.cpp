@@ -1,0 +1,466 @@
+// Drawing export: one small picture per entity kind compared with its stored
+// reference picture, plus the file formats, errors and view fitting.
+//
+// The reference pictures are tests/host/render/golden/*.png. After a change
+// that alters the look on purpose, regenerate all of them with
+//   KOR_UPDATE_GOLDEN=1 ./build/bin/render_tests --gtest_filter='RenderGolden*'
+// and look at each picture before keeping it.
+#include "host/render/render.h"
+
+#include "host/db/database.h"
+#include "host/db/dbents.h"
+#include "host/db/dbraw.h"
+#include "host/db/dbtables.h"
+#include "tests/host/render/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Mean absolute difference per channel allowed against a reference picture:
+// room for anti-aliasing and font rasteriser differences, far below what a
+// missing, moved or recoloured entity makes.
+constexpr double kGoldenTolerance = 0.6;
+
+AcDbObjectId addToModelSpace(AcDbDatabase* db, AcDbEntity* ent) {
+    AcDbObjectId id;
+    AcDbObjectPointer<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForWrite);
+    EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
+    ent->close();
+    return id;
+}
+
+AcDbObjectId addLayer(AcDbDatabase* db, const wchar_t* name, int color, bool off = false, bool frozen = false,
+                      AcDbObjectId linetype = AcDbObjectId::kNull) {
+    AcDbLayerTable* table = nullptr;
+    EXPECT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbLayerTableRecord();
+    rec->setName(name);
+    rec->setColorIndex(color);
+    rec->setIsOff(off);
+    rec->setIsFrozen(frozen);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    if (!linetype.isNull()) rec->setLinetypeObjectId(linetype);
+    rec->close();
+    table->close();
+    return id;
+}
+
+AcDbObjectId addLinetype(AcDbDatabase* db, const wchar_t* name, std::vector<double> dashes) {
+    AcDbLinetypeTable* table = nullptr;
+    EXPECT_EQ(db->getLinetypeTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbLinetypeTableRecord();
+    rec->setName(name);
+    rec->setNumDashes(static_cast<int>(dashes.size()));
+    double total = 0.0;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        rec->setDashLengthAt(static_cast<int>(i), dashes[i]);
+        total += std::abs(dashes[i]);
+    }
+    rec->setPatternLength(total);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    rec->close();
+    table->close();
+    return id;
+}
+
+// A block definition filled by fill (which appends to the open record).
+AcDbObjectId addBlock(AcDbDatabase* db, const wchar_t* name, const std::function<void(AcDbBlockTableRecord*)>& fill) {
+    AcDbBlockTable* table = nullptr;
+    EXPECT_EQ(db->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbBlockTableRecord();
+    rec->setName(name);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    table->close();
+    fill(rec);
+    rec->close();
+    return id;
+}
+
+void appendTo(AcDbBlockTableRecord* block, AcDbEntity* ent) {
+    AcDbObjectId id;
+    EXPECT_EQ(block->appendAcDbEntity(id, ent), Acad::eOk);
+    ent->close();
+}
+
+AcDbLine* line(double x0, double y0, double x1, double y1, int color = 256) {
+    auto* l = new AcDbLine({x0, y0, 0}, {x1, y1, 0});
+    l->setColorIndex(color);
+    return l;
+}
+
+using Builder = std::function<void(AcDbDatabase*)>;
+
+void buildLine(AcDbDatabase* db) {
+    addToModelSpace(db, line(10, 10, 150, 110, 1));
+    addLayer(db, L"GREEN", 3);
+    AcDbLine* byLayer = line(10, 110, 150, 10);
+    byLayer->setLayer(L"GREEN");
+    addToModelSpace(db, byLayer);
+    addToModelSpace(db, line(20, 60, 140, 60, 7));
+}
+
+void buildPolyline(AcDbDatabase* db) {
+    auto* p = new AcDbPolyline();
+    p->addVertexAt(0, {10, 30}, 0.0, 2.0, 10.0);
+    p->addVertexAt(1, {70, 30}, 1.0, 4.0, 4.0);  // a half circle to the right
+    p->addVertexAt(2, {70, 90}, 0.0, 0.0, 0.0);
+    p->addVertexAt(3, {20, 90}, 0.0, 0.0, 0.0);
+    p->setColorIndex(5);
+    addToModelSpace(db, p);
+    // A thin closed polyline with a bulge.
+    auto* q = new AcDbPolyline();
+    q->addVertexAt(0, {120, 20}, 0.0);
+    q->addVertexAt(1, {150, 20}, 0.5);
+    q->addVertexAt(2, {150, 60}, 0.0);
+    q->setClosed(true);
+    q->setColorIndex(1);
+    addToModelSpace(db, q);
+}
+
+void buildArc(AcDbDatabase* db) {
+    auto* a = new AcDbArc({80, 40, 0}, 50.0, kPi / 6, 5 * kPi / 6);
+    a->setColorIndex(6);
+    addToModelSpace(db, a);
+    auto* b = new AcDbArc({80, 60, 0}, 20.0, kPi, 0.0);  // the lower half, running through 3/2 pi
+    b->setColorIndex(1);
+    addToModelSpace(db, b);
+}
+
+void buildCircle(AcDbDatabase* db) {
+    auto* c = new AcDbCircle({80, 60, 0}, AcGeVector3d::kZAxis, 45.0);
+    c->setColorIndex(1);
+    addToModelSpace(db, c);
+    auto* d = new AcDbCircle({80, 60, 0}, AcGeVector3d::kZAxis, 10.0);
+    d->setColorIndex(140);
+    addToModelSpace(db, d);
+}
+
+void buildPoint(AcDbDatabase* db) {
+    addToModelSpace(db, new AcDbPoint({40, 60, 0}));
+    auto* p = new AcDbPoint({120, 60, 0});
+    p->setColorIndex(1);
+    addToModelSpace(db, p);
+}
+
+void buildText(AcDbDatabase* db) {
+    addToModelSpace(db, new AcDbText({10, 80, 0}, L"中文 Ab%%d", AcDbObjectId::kNull, 20.0));
+    auto* rotated = new AcDbText({0, 0, 0}, L"旋转", AcDbObjectId::kNull, 14.0, kPi / 6);
+    rotated->setHorizontalMode(4);  // middle
+    rotated->setAlignmentPoint({120, 40, 0});
+    rotated->setColorIndex(1);
+    addToModelSpace(db, rotated);
+    auto* right = new AcDbText({0, 0, 0}, L"右", AcDbObjectId::kNull, 12.0);
+    right->setHorizontalMode(2);
+    right->setVerticalMode(3);
+    right->setAlignmentPoint({150, 115, 0});
+    right->setColorIndex(3);
+    addToModelSpace(db, right);
+    auto* fit = new AcDbText({10, 15, 0}, L"FIT", AcDbObjectId::kNull, 10.0);
+    fit->setHorizontalMode(5);
+    fit->setAlignmentPoint({80, 15, 0});
+    fit->setColorIndex(5);
+    addToModelSpace(db, fit);
+}
+
+void buildMText(AcDbDatabase* db) {
+    auto* m = new AcDbMText();
+    m->setContents(L"第一行\\P{\\C1;红色} red\\Pthird \\U+4E2D");
+    m->setLocation({10, 110, 0});
+    m->setTextHeight(14.0);
+    m->setWidth(140.0);
+    m->setAttachment(AcDbMText::kTopLeft);
+    addToModelSpace(db, m);
+    auto* c = new AcDbMText();
+    c->setContents(L"{\\H0.7x;小}");
+    c->setLocation({150, 10, 0});
+    c->setTextHeight(20.0);
+    c->setAttachment(AcDbMText::kBottomRight);
+    c->setColorIndex(5);
+    addToModelSpace(db, c);
+}
+
+void buildBlockReference(AcDbDatabase* db) {
+    const AcDbObjectId nested = addBlock(db, L"CROSS", [](AcDbBlockTableRecord* b) {
+        appendTo(b, line(-5, 0, 5, 0, 3));
+        appendTo(b, line(0, -5, 0, 5, 3));
+    });
+    const AcDbObjectId block = addBlock(db, L"ROOM", [&](AcDbBlockTableRecord* b) {
+        b->setOrigin({100, 100, 0});  // the base point: the square's lower left corner
+        auto* square = new AcDbPolyline();
+        square->addVertexAt(0, {100, 100});
+        square->addVertexAt(1, {140, 100});
+        square->addVertexAt(2, {140, 130});
+        square->addVertexAt(3, {100, 130});
+        square->setClosed(true);
+        square->setColorIndex(0);  // by block
+        appendTo(b, square);
+        appendTo(b, new AcDbCircle({120, 115, 0}, AcGeVector3d::kZAxis, 8.0));  // layer 0, by layer
+        appendTo(b, new AcDbBlockReference({120, 115, 0}, nested));
+    });
+    addLayer(db, L"ROOMS", 5);
+    auto* ref = new AcDbBlockReference({40, 30, 0}, block);
+    ref->setScaleFactors(AcGeScale3d(1.5));
+    ref->setRotation(kPi / 12);
+    ref->setColorIndex(1);
+    ref->setLayer(L"ROOMS");
+    AcDbObjectPointer<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForWrite);
+    AcDbObjectId refId;
+    ASSERT_EQ(ms->appendAcDbEntity(refId, ref), Acad::eOk);
+    auto* shown = new AcDbAttribute({40, 15, 0}, L"A-101", L"ROOM");
+    shown->setHeight(9.0);
+    AcDbObjectId attrId;
+    ASSERT_EQ(ref->appendAttribute(attrId, shown), Acad::eOk);
+    shown->close();
+    auto* hidden = new AcDbAttribute({90, 15, 0}, L"SECRET", L"NOTE");
+    hidden->setHeight(9.0);
+    hidden->setInvisible(true);
+    ASSERT_EQ(ref->appendAttribute(attrId, hidden), Acad::eOk);
+    hidden->close();
+    ref->close();
+}
+
+void buildLinetype(AcDbDatabase* db) {
+    const AcDbObjectId dashed = addLinetype(db, L"DASHED", {10.0, -5.0});
+    addLinetype(db, L"DOT", {0.0, -4.0});
+    addLinetype(db, L"CENTER", {-2.0, 12.0, -2.0, 3.0});
+    addLayer(db, L"HIDDEN", 1, false, false, dashed);
+    AcDbLine* a = line(10, 100, 150, 100, 7);
+    a->setLinetype(L"dashed");
+    addToModelSpace(db, a);
+    AcDbLine* b = line(10, 80, 150, 80);
+    b->setLayer(L"HIDDEN");
+    addToModelSpace(db, b);
+    AcDbLine* c = line(10, 60, 150, 60, 5);
+    c->setLinetype(L"DASHED");
+    c->setLinetypeScale(0.5);
+    addToModelSpace(db, c);
+    AcDbLine* d = line(10, 40, 150, 40, 3);
+    d->setLinetype(L"DOT");
+    addToModelSpace(db, d);
+    auto* e = new AcDbCircle({80, 20, 0}, AcGeVector3d::kZAxis, 12.0);
+    e->setLinetype(L"CENTER");
+    e->setColorIndex(6);
+    addToModelSpace(db, e);
+}
+
+void buildLayerOff(AcDbDatabase* db) {
+    addLayer(db, L"OFF", 1, true);
+    addLayer(db, L"FROZEN", 3, false, true);
+    AcDbLine* off = line(10, 100, 150, 100);
+    off->setLayer(L"OFF");
+    addToModelSpace(db, off);
+    AcDbLine* frozen = line(10, 80, 150, 80);
+    frozen->setLayer(L"FROZEN");
+    addToModelSpace(db, frozen);
+    addToModelSpace(db, line(10, 60, 150, 60, 5));
+    // A reference on a layer that is off still shows its entities on layers
+    // that are on, but not those on layer 0.
+    addLayer(db, L"SHOWN", 6);
+    const AcDbObjectId block = addBlock(db, L"MIXED", [](AcDbBlockTableRecord* b) {
+        AcDbLine* own = line(0, 0, 60, 0);
+        own->setLayer(L"SHOWN");
+        appendTo(b, own);
+        appendTo(b, line(0, 10, 60, 10, 1));  // layer 0: goes with the reference's layer
+    });
+    auto* ref = new AcDbBlockReference({50, 20, 0}, block);
+    ref->setLayer(L"OFF");
+    addToModelSpace(db, ref);
+    // An entity the database keeps as raw groups is skipped.
+    addToModelSpace(db, new AcDbRawEntity(L"HATCH"));
+    // An invisible entity is not drawn.
+    AcDbLine* invisible = line(10, 40, 150, 40, 1);
+    invisible->setVisibility(AcDb::kInvisible);
+    addToModelSpace(db, invisible);
+}
+
+struct GoldenCase {
+    const char* name;
+    Builder build;
+};
+
+class RenderGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(RenderGolden, MatchesReferencePicture) {
+    const GoldenCase& c = GetParam();
+    auto db = std::make_unique<AcDbDatabase>();
+    c.build(db.get());
+    ASSERT_EQ(db->openObjectCount(), 0);
+
+    KorRenderOptions options;
+    options.width = 160;
+    options.height = 120;
+    options.window = KorWorldWindow{{0, 0}, {160, 120}};
+    const auto dir = testOutputDir(std::string("golden-") + c.name);
+    const auto out = dir / (std::string(c.name) + ".png");
+    ASSERT_EQ(korExportDrawing(db.get(), out, options), Acad::eOk);
+    const TestPicture picture = readPng(out);
+    ASSERT_EQ(picture.width, 160);
+    ASSERT_EQ(picture.height, 120);
+
+    const auto golden = std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/render/golden" / (std::string(c.name) + ".png");
+    const char* update = std::getenv("KOR_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
+        GTEST_SKIP() << "reference picture written: " << golden;
+    }
+    const TestPicture reference = readPng(golden);
+    ASSERT_TRUE(reference.valid()) << "no reference picture " << golden << " (see the top of this file)";
+    EXPECT_LT(meanDifference(picture, reference), kGoldenTolerance) << "rendered: " << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EntityKinds, RenderGolden,
+                         ::testing::Values(GoldenCase{"line", buildLine}, GoldenCase{"polyline", buildPolyline},
+                                           GoldenCase{"arc", buildArc}, GoldenCase{"circle", buildCircle},
+                                           GoldenCase{"point", buildPoint}, GoldenCase{"text", buildText},
+                                           GoldenCase{"mtext", buildMText},
+                                           GoldenCase{"blockref", buildBlockReference},
+                                           GoldenCase{"linetype", buildLinetype},
+                                           GoldenCase{"layeroff", buildLayerOff}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
+
+// Number of pixels in the rectangle that show colour c over the background
+// bg: a mix of the two with at least 40% of c (anti-aliased edges count).
+int countColor(const TestPicture& p, KorRgb c, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1,
+               KorRgb bg = {255, 255, 255}) {
+    if (x1 < 0) x1 = p.width;
+    if (y1 < 0) y1 = p.height;
+    const double d[3] = {double(c.r - bg.r), double(c.g - bg.g), double(c.b - bg.b)};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* px = p.at(x, y);
+            const double v[3] = {double(px[0] - bg.r), double(px[1] - bg.g), double(px[2] - bg.b)};
+            const double alpha = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / dd;
+            double residual = 0.0;
+            for (int k = 0; k < 3; ++k) residual += std::pow(v[k] - alpha * d[k], 2);
+            n += alpha >= 0.4 && std::sqrt(residual) < 60.0;
+        }
+    }
+    return n;
+}
+
+TEST(RenderExport, FormatsFromTheExtension) {
+    auto db = std::make_unique<AcDbDatabase>();
+    buildBlockReference(db.get());
+    const auto dir = testOutputDir("export-formats");
+    KorRenderOptions options;
+    options.width = 160;
+    options.height = 120;
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "d.svg", options), Acad::eOk);
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "d.PDF", options), Acad::eOk);
+    const std::string svg = fileStart(dir / "d.svg", 5);
+    EXPECT_TRUE(svg == "<?xml" || svg.rfind("<svg", 0) == 0) << svg;
+    EXPECT_EQ(fileStart(dir / "d.PDF", 4), "%PDF");
+    EXPECT_EQ(db->openObjectCount(), 0);
+}
+
+TEST(RenderExport, RefusesWhatItCannotDo) {
+    auto db = std::make_unique<AcDbDatabase>();
+    const auto dir = testOutputDir("export-errors");
+    const KorRenderOptions options;
+    EXPECT_EQ(korExportDrawing(nullptr, dir / "a.png", options), Acad::eNoDatabase);
+    EXPECT_EQ(korExportDrawing(db.get(), dir / "a.bmp", options), Acad::eInvalidInput);
+    EXPECT_EQ(korExportDrawing(db.get(), dir / "a", options), Acad::eInvalidInput);
+    EXPECT_EQ(korExportDrawing(db.get(), dir / "no" / "a.png", options), Acad::eFileAccessErr);
+    KorRenderOptions badWindow;
+    badWindow.window = KorWorldWindow{{0, 0}, {NAN, 1}};
+    EXPECT_EQ(korExportDrawing(db.get(), dir / "b.png", badWindow), Acad::eInvalidInput);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    // An empty drawing is a blank picture.
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "empty.png", options), Acad::eOk);
+    const TestPicture p = readPng(dir / "empty.png");
+    EXPECT_EQ(p.rgb, std::vector<std::uint8_t>(p.rgb.size(), 255));
+}
+
+TEST(RenderExport, FitsTheDrawingsExtentsWithAMargin) {
+    auto db = std::make_unique<AcDbDatabase>();
+    addToModelSpace(db.get(), line(-1000, 200, 3000, 200, 1));
+    addToModelSpace(db.get(), line(1000, 0, 1000, 400, 5));
+    // An xline reaches across the picture without widening the view.
+    auto* x = new AcDbXline();
+    x->setBasePoint({0, 400, 0});
+    x->setUnitDir({1, 0, 0});
+    x->setColorIndex(3);
+    addToModelSpace(db.get(), x);
+    const auto dir = testOutputDir("export-fit");
+    KorRenderOptions options;
+    options.width = 200;
+    options.height = 100;
+    options.background = {0, 0, 0};
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "fit.png", options), Acad::eOk);
+    const TestPicture p = readPng(dir / "fit.png");
+    ASSERT_TRUE(p.valid());
+    // The red line spans the width inside a 4-pixel margin, centred vertically.
+    const KorRgb black{0, 0, 0};
+    const int red = countColor(p, {255, 0, 0}, 0, 45, 200, 55, black);
+    EXPECT_GE(red, 190);
+    EXPECT_LE(red, 192 * 2);
+    EXPECT_EQ(countColor(p, {255, 0, 0}, 0, 0, 3, 100, black), 0);
+    EXPECT_EQ(countColor(p, {255, 0, 0}, 197, 0, 200, 100, black), 0);
+    // The blue line is in the middle.
+    EXPECT_GT(countColor(p, {0, 0, 255}, 97, 0, 103, 100, black), 0);
+    EXPECT_EQ(countColor(p, {0, 0, 255}, 0, 0, 95, 100, black), 0);
+    // The xline runs from edge to edge.
+    EXPECT_GE(countColor(p, {0, 255, 0}, 0, 0, 200, 100, black), 200);
+}
+
+TEST(RenderExport, DrawsTemporaryVectorsAndEntitiesOpenForWrite) {
+    auto db = std::make_unique<AcDbDatabase>();
+    const AcDbObjectId id = addToModelSpace(db.get(), line(10, 10, 150, 10, 5));
+    KorRenderOptions options;
+    options.width = 160;
+    options.height = 120;
+    options.window = KorWorldWindow{{0, 0}, {160, 120}};
+    options.tempVectors = {{{20, 60, 0}, {140, 60, 0}, 1, false}, {{20, 90, 0}, {140, 90, 0}, 3, true}};
+    AcDbObjectPointer<AcDbLine> held(id, AcDb::kForWrite);
+    ASSERT_EQ(held.openStatus(), Acad::eOk);
+    const auto dir = testOutputDir("export-temp");
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "t.png", options), Acad::eOk);
+    held.close();
+    const TestPicture p = readPng(dir / "t.png");
+    ASSERT_TRUE(p.valid());
+    EXPECT_GE(countColor(p, {0, 0, 255}, 0, 105, 160, 115), 130);
+    EXPECT_GE(countColor(p, {255, 0, 0}, 0, 55, 160, 65), 110);
+    // Highlighted: dashed, so about half as many green pixels.
+    const int green = countColor(p, {0, 255, 0}, 0, 25, 160, 35);
+    EXPECT_GT(green, 90);
+    EXPECT_LT(green, 190);
+}
+
+TEST(RenderExport, BlockThatContainsItselfEndsTheRecursion) {
+    auto db = std::make_unique<AcDbDatabase>();
+    AcDbObjectId self;
+    self = addBlock(db.get(), L"LOOP", [&](AcDbBlockTableRecord* b) { appendTo(b, line(0, 0, 10, 0, 1)); });
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> b(self, AcDb::kForWrite);
+        AcDbObjectId id;
+        auto* inner = new AcDbBlockReference({0, 5, 0}, self);
+        ASSERT_EQ(b->appendAcDbEntity(id, inner), Acad::eOk);
+        inner->close();
+    }
+    addToModelSpace(db.get(), new AcDbBlockReference({0, 0, 0}, self));
+    const auto dir = testOutputDir("export-loop");
+    KorRenderOptions options;
+    options.width = 100;
+    options.height = 100;
+    options.window = KorWorldWindow{{-5, -5}, {15, 15}};
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "loop.png", options), Acad::eOk);
+    const TestPicture p = readPng(dir / "loop.png");
+    ASSERT_TRUE(p.valid());
+    // The block's own line is drawn once, at the reference.
+    EXPECT_GT(countColor(p, {255, 0, 0}, 0, 70, 100, 80), 40);
+    EXPECT_EQ(countColor(p, {255, 0, 0}, 0, 40, 100, 60), 0);
+}
+
+}  // namespace
