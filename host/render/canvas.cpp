@@ -365,8 +365,11 @@ void KorCanvas::drawText(const KorTextBlock& block) {
     cairo_translate(cr, block.anchor.x, block.anchor.y);
     // The page's Y runs down, so a counter-clockwise turn is a negative one.
     cairo_rotate(cr, -block.rotation);
-    cairo_scale(cr, wf, 1.0);
+    // The layout is made before the width factor is applied: pango sizes a
+    // font under an unevenly scaled matrix by its mean scale, which would
+    // shrink the stretch; cairo then stretches the outlines exactly.
     PangoLayout* lay = m_impl->layout(block);
+    cairo_scale(cr, wf, 1.0);
 
     PangoRectangle logical;
     pango_layout_get_extents(lay, nullptr, &logical);

@@ -364,14 +364,9 @@ void Painter::drawReference(const AcDbBlockReference* ref, const Context& ctx, c
     const int colorIndex = colorIndexOf(ref->colorIndex(), layer, ctx);
     const std::wstring linetype = linetypeOf(ref, layer, ctx);
     const AcDbObjectId blockId = ref->blockTableRecord();
-    AcGePoint3d origin;
-    {
-        ReadAccess<AcDbBlockTableRecord> block(m_db, blockId);
-        if (block.get()) origin = block.get()->origin();
-    }
     Context inner;
-    // The block's base point lands on the reference's position.
-    inner.xform = ctx.xform * ref->blockTransform() * AcGeMatrix3d::translation(-origin.asVector());
+    // The block transform puts the block's base point on the reference's position.
+    inner.xform = ctx.xform * ref->blockTransform();
     inner.inheritedLayer = layerId;
     inner.byBlockColor = colorIndex;
     inner.byBlockLinetype = linetype;

@@ -3,7 +3,7 @@
 //
 // The reference pictures are tests/host/render/golden/*.png. After a change
 // that alters the look on purpose, regenerate all of them with
-//   KOR_UPDATE_GOLDEN=1 ./build/bin/render_tests --gtest_filter='RenderGolden*'
+//   KOR_UPDATE_GOLDEN=1 ./build/bin/render_tests --gtest_filter='*RenderGolden*'
 // and look at each picture before keeping it.
 #include "host/render/render.h"
 
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <memory>
 
 namespace {
@@ -287,6 +288,9 @@ struct GoldenCase {
     const char* name;
     Builder build;
 };
+
+// Shown by the test runner (and so by ctest) as the case's name.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderGolden : public ::testing::TestWithParam<GoldenCase> {};
 
