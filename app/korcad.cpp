@@ -8,32 +8,25 @@
 // exporting failed.
 #include "app/korcadopts.h"
 
+#include "host/commands/hostcmds.h"
 #include "host/db/database.h"
-#include "host/dxf/dxffile.h"
 #include "host/ed/aced.h"
 #include "host/render/render.h"
-#include "host/win/windows.h"
+#include "host/mfc/afxwin.h"
+#include "host/mfc/hostwindows.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Modal dialogs read their "@" lines from the command line's input.
-class CommandLineDialogInput : public KorDialogInput {
-public:
-    bool nextLine(std::wstring& line) override { return korEdNextDialogLine(line); }
-    void refuse(const std::wstring& line, const std::wstring& why) override { korEdRefuseLine(line, why); }
-    bool interactive() const override { return korEdInputIsInteractive(); }
-};
-
-void printToCommandLine(const std::wstring& text) { korEdPrint(text); }
 
 fs::path programFolder(const char* argv0) {
     std::error_code ec;
@@ -46,12 +39,48 @@ void complain(const std::string& text) { std::cerr << "korcad: " << text << "\n"
 void complain(const std::wstring& text) { complain(korEdToUtf8(text)); }
 
 // The plug-in module installed next to the program, when there is one.
-std::vector<std::string> defaultModules(const fs::path& folder) {
+std::optional<fs::path> defaultModule(const fs::path& folder) {
     std::error_code ec;
-    for (const char* name : {"Kor02.so", "libKor02.so"})
-        if (fs::is_regular_file(folder / name, ec)) return {(folder / name).string()};
-    return {};
+    for (const char* name : {"libKor02.so", "Kor02.so"})
+        if (fs::is_regular_file(folder / name, ec)) return folder / name;
+    return std::nullopt;
 }
+
+bool samePath(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+// The default module (unless switched off or named again by --module),
+// then the --module paths in order.
+std::vector<std::string> modulesToLoad(const KorcadOptions& opt, const fs::path& here) {
+    std::vector<std::string> paths;
+    if (opt.defaultModules) {
+        const std::optional<fs::path> kor02 = defaultModule(here);
+        if (!kor02) {
+            complain("the plug-in module Kor02 is not installed next to the program; going on without it");
+        } else if (std::none_of(opt.modules.begin(), opt.modules.end(),
+                                [&](const std::string& m) { return samePath(m, *kor02); })) {
+            paths.push_back(kor02->string());
+        }
+    }
+    paths.insert(paths.end(), opt.modules.begin(), opt.modules.end());
+    return paths;
+}
+
+// Takes down what the session set up, in reverse order.
+struct SessionEnd {
+    SessionEnd() = default;
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+    ~SessionEnd() {
+        korUnloadAllModules();
+        korDestroyHostWindows();
+        korSetDialogInput(nullptr);
+        korUnregisterHostCommands();
+        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    }
+};
 
 void zoomToDrawing(AcDbDatabase* db) {
     if (const auto window = korDrawingExtents(db)) {
@@ -90,28 +119,34 @@ int main(int argc, char** argv) {
     korEdSetHostFolders(systemDir, libraryDir);
     korEdSetSupportPath({systemDir, libraryDir, (here / "support").string()});
 
-    std::unique_ptr<AcDbDatabase> db;
+    // A new drawing is ours; one read from a file belongs to the host's
+    // drawing files, like every drawing OPEN reads later.
+    std::unique_ptr<AcDbDatabase> newDrawing;
     if (opt.drawing.empty()) {
-        db = std::make_unique<AcDbDatabase>(true);
+        newDrawing = std::make_unique<AcDbDatabase>(true);
+        acdbHostApplicationServices()->setWorkingDatabase(newDrawing.get());
     } else {
-        db = std::make_unique<AcDbDatabase>(false);
-        KorDxfReport report;
-        const Acad::ErrorStatus es = korReadDxf(db.get(), opt.drawing, &report);
-        if (es != Acad::eOk) {
-            complain("cannot open the drawing " + opt.drawing + ": " + korEdToUtf8(acadErrorStatusText(es)));
-            if (!report.empty()) std::cerr << report.toString() << "\n";
+        std::error_code ec;
+        if (!fs::is_regular_file(opt.drawing, ec)) {
+            complain("the drawing file " + opt.drawing + " does not exist");
             return 2;
         }
-        if (!report.empty()) std::cerr << opt.drawing << ":\n" << report.toString() << "\n";
-        korEdSetDrawingFolder(fs::absolute(opt.drawing).parent_path().string());
-        acDocManagerPtr()->setDocumentFile(korEdFromUtf8(opt.drawing));
+        std::wstring why;
+        if (!korOpenDrawing(korEdFromUtf8(opt.drawing), &why)) {
+            complain(why);
+            return 2;
+        }
     }
-    acdbHostApplicationServices()->setWorkingDatabase(db.get());
-    zoomToDrawing(db.get());
+    zoomToDrawing(acdbHostApplicationServices()->workingDatabase());
+    korRegisterHostCommands();
+    // From here on every way out unloads the modules (the last loaded
+    // first, which saves their settings) before the windows and the
+    // drawing go.
+    const SessionEnd sessionEnd;
 
-    CommandLineDialogInput dialogInput;
-    korSetDialogInput(&dialogInput);
-    korSetDialogOutput(printToCommandLine);
+    // Modal dialogs read their "@" lines from the command line's input.
+    korUseEditorDialogInput();
+    korCreateHostWindows();
 
     std::unique_ptr<KorScriptFileInput> script;
     if (!opt.script.empty()) {
@@ -123,47 +158,47 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::vector<std::string> modules = opt.modules.empty() ? defaultModules(here) : opt.modules;
-    for (const std::string& m : modules) {
+    for (const std::string& m : modulesToLoad(opt, here)) {
         std::wstring why;
         if (!korLoadModule(m, &why)) {
             complain(why);
-            korUnloadAllModules();
             return 2;
         }
     }
 
     KorRunStatus status;
+    const bool interactive = !script && isatty(STDIN_FILENO) != 0;
     if (script) {
         status = korEdRun(*script);
     } else {
-        KorTerminalInput terminal(isatty(STDIN_FILENO) != 0);
+        KorTerminalInput terminal(interactive);
         status = korEdRun(terminal);
     }
     korEdPrint(L"\n");
 
+    // At the terminal a refused answer was asked again on the spot; only a
+    // script (or piped input) that could not be followed fails the run.
     int exitCode = 0;
-    if (!status.ok) {
+    if (!status.ok && !interactive) {
         complain(status.message);
         exitCode = 1;
     }
+    // The drawing saved and exported is the working one: OPEN in the script
+    // may have replaced the drawing the program started with.
     if (!opt.save.empty()) {
-        KorDxfReport report;
-        if (korWriteDxf(db.get(), opt.save, &report) != Acad::eOk) {
-            complain("cannot save the drawing to " + opt.save + (report.empty() ? "" : ": " + report.toString()));
+        std::wstring why;
+        if (!korSaveDrawing(korEdFromUtf8(opt.save), &why)) {
+            complain(why);
             if (exitCode == 0) exitCode = 3;
         }
     }
     if (!opt.exportFile.empty()) {
-        const Acad::ErrorStatus es = korExportDrawing(db.get(), opt.exportFile, KorRenderOptions{});
+        const Acad::ErrorStatus es =
+            korExportDrawing(acdbHostApplicationServices()->workingDatabase(), opt.exportFile, KorRenderOptions{});
         if (es != Acad::eOk) {
             complain("cannot export the drawing to " + opt.exportFile + ": " + korEdToUtf8(acadErrorStatusText(es)));
             if (exitCode == 0) exitCode = 3;
         }
     }
-    korUnloadAllModules();
-    korSetDialogInput(nullptr);
-    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    db.reset();
     return exitCode;
 }

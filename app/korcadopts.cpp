@@ -31,6 +31,8 @@ bool korcadParseOptions(int argc, char** argv, KorcadOptions& options, std::stri
             if (!value(options.systemDir)) return false;
         } else if (arg == "--library-dir") {
             if (!value(options.libraryDir)) return false;
+        } else if (arg == "--no-default-modules") {
+            options.defaultModules = false;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -49,7 +51,11 @@ bool korcadParseOptions(int argc, char** argv, KorcadOptions& options, std::stri
 std::string korcadUsage() {
     return "usage: korcad [DRAWING.dxf] [--script FILE.scr] [--save OUT.dxf]\n"
            "              [--export OUT.png|OUT.svg|OUT.pdf] [--module PATH]...\n"
-           "              [--system-dir DIR] [--library-dir DIR]\n";
+           "              [--no-default-modules] [--system-dir DIR] [--library-dir DIR]\n"
+           "The plug-in module Kor02 next to the program is loaded first unless\n"
+           "--no-default-modules is given; --module adds modules after it.\n"
+           "Folders default to $KOR_SYSTEM_DIR and $KOR_LIBRARY_DIR, else\n"
+           "$XDG_DATA_HOME/korcad (or ~/.local/share/korcad)/system and .../library.\n";
 }
 
 std::string korcadFolder(const std::string& option, const char* envName, const char* leaf) {

@@ -9,7 +9,8 @@ struct KorcadOptions {
     std::string script;        // --script
     std::string save;          // --save
     std::string exportFile;    // --export
-    std::vector<std::string> modules;  // --module, in order
+    std::vector<std::string> modules;  // --module, in order, after the default module
+    bool defaultModules = true;        // false with --no-default-modules
     std::string systemDir;     // --system-dir
     std::string libraryDir;    // --library-dir
     bool help = false;

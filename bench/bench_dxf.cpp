@@ -1,8 +1,9 @@
 // DXF load and save of a large floor plan: a grid of rooms, each with walls
 // (LWPOLYLINE with a bulge), lines, a column, a door swing, a room name
 // (TEXT), a note (MTEXT) and an antenna (INSERT with two ATTRIBs), every
-// entity with extended data; about 200,000 entities and 100 MB of DXF.
-// Reports read and write throughput and the peak memory of the process.
+// entity with extended data; about 320,000 entities and 100 MB of DXF.
+// Reports read and write throughput and the peak memory of each (the
+// resident peak of the process while it reads or writes, file included).
 //
 // KOR_BENCH_DXF_ROOMS overrides the number of rooms (for profiling runs on
 // a smaller drawing).
@@ -31,7 +32,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Peak resident memory of the process since the last resetPeakRss(), in MB.
+// Linux resets the peak through clear_refs; where that is refused the peak
+// is the process's whole-life peak, which can only overstate it.
+void resetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
 double peakRssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // in kB
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     return static_cast<double>(ru.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
@@ -253,16 +266,23 @@ Plan& plan() {
         fs::create_directories(p.dir);
         p.file = p.dir / "floorplan.dxf";
         const char* env = std::getenv("KOR_BENCH_DXF_ROOMS");
-        const int rooms = env ? std::max(1, std::atoi(env)) : 25600;
+        const int rooms = env ? std::max(1, std::atoi(env)) : 40000;
         p.size = generate(p.file, rooms);
     }
     return p;
 }
 
+// Each read starts with no drawing loaded, so that the peak is that of one
+// drawing being read: the mapped file and the database built from it.
 void BM_DxfRead(benchmark::State& state) {
     Plan& p = plan();
     std::size_t entities = 0;
+    p.loaded.reset();
+    resetPeakRss();
     for (auto _ : state) {
+        state.PauseTiming();
+        p.loaded.reset();
+        state.ResumeTiming();
         auto db = std::make_unique<AcDbDatabase>(false);
         KorDxfReport report;
         if (korReadDxf(db.get(), p.file, &report) != Acad::eOk || !report.empty()) {
@@ -271,15 +291,14 @@ void BM_DxfRead(benchmark::State& state) {
         }
         const auto* ms = AcDbBlockTableRecord::cast(db->objectPointer(db->modelSpaceId()));
         entities = ms ? static_cast<std::size_t>(ms->entityIds().length()) : 0;
-        state.PauseTiming();
-        p.loaded = std::move(db);  // the previous drawing is freed outside the timing
-        state.ResumeTiming();
+        p.loaded = std::move(db);
     }
+    const double peak = peakRssMb();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.size));
     state.counters["file_MB"] = static_cast<double>(p.size) / (1024.0 * 1024.0);
     state.counters["entities"] = static_cast<double>(entities);
-    state.counters["peak_rss_MB"] = peakRssMb();
-    state.counters["peak_over_file"] = peakRssMb() * 1024.0 * 1024.0 / static_cast<double>(p.size);
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["peak_over_file"] = peak * 1024.0 * 1024.0 / static_cast<double>(p.size);
 }
 BENCHMARK(BM_DxfRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -290,6 +309,7 @@ void BM_DxfWrite(benchmark::State& state) {
         korReadDxf(p.loaded.get(), p.file, nullptr);
     }
     const fs::path out = p.dir / "saved.dxf";
+    resetPeakRss();
     for (auto _ : state) {
         KorDxfReport report;
         if (korWriteDxf(p.loaded.get(), out, &report) != Acad::eOk) {
@@ -299,8 +319,10 @@ void BM_DxfWrite(benchmark::State& state) {
     }
     const std::size_t written = fs::file_size(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+    const double peak = peakRssMb();
     state.counters["file_MB"] = static_cast<double>(written) / (1024.0 * 1024.0);
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["peak_over_file"] = peak * 1024.0 * 1024.0 / static_cast<double>(written);
 }
 BENCHMARK(BM_DxfWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -22,8 +22,17 @@ namespace {
 int g_suspended = 0;
 // Entities whose record the framework is writing: their change is its own.
 std::unordered_set<AcDbObjectId> g_selfWrite;
-// Entities whose notification runs now, with the entity held open for it.
-std::unordered_map<AcDbObjectId, AcDbEntity*> g_delivering;
+// A notification that runs now: the entity held open for it and the data
+// object notified. While it runs, OpenDefEntity of that entity hands out
+// the notified object itself (so that changes made to it by nested
+// notifications and by the object's own reaction end up in one record);
+// modes keeps the open mode of each such hand-out to restore at its close.
+struct Delivery {
+    AcDbEntity* held = nullptr;
+    VQDefEntity* obj = nullptr;
+    std::vector<int> modes;
+};
+std::unordered_map<AcDbObjectId, Delivery> g_delivering;
 // Damaged records already reported (database serial, handle).
 std::set<std::pair<std::uint32_t, std::uint64_t>> g_reported;
 
@@ -117,6 +126,25 @@ public:
     }
 
     static void setNotifyEntity(VQDefEntity* obj, AcDbEntity* ent) { obj->m_pNotifyEntity = ent; }
+
+    // The notified object, owned by the delivery: closing it never deletes it.
+    static void ownByDelivery(VQDefEntity* obj) { obj->m_bFromOpen = false; }
+
+    // The object being notified for the entity, handed out by OpenDefEntity.
+    static VQDefEntity* share(Delivery& d, int mode) {
+        d.modes.push_back(d.obj->m_nOpenMode);
+        d.obj->m_nOpenMode = mode;
+        return d.obj;
+    }
+
+    // Ends one hand-out of a notified object; false when obj is not one.
+    static bool unshare(VQDefEntity* obj) {
+        const auto it = g_delivering.find(obj->m_id);
+        if (it == g_delivering.end() || it->second.obj != obj || it->second.modes.empty()) return false;
+        obj->m_nOpenMode = it->second.modes.back();
+        it->second.modes.pop_back();
+        return true;
+    }
 };
 
 namespace {
@@ -130,7 +158,7 @@ Acad::ErrorStatus storeChain(AcDbObjectId id, const resbuf* chain) {
     if (held != g_delivering.end()) {
         // Inside the entity's own notification: through the open the
         // framework holds (its change is not notified again).
-        AcDbEntity* ent = held->second;
+        AcDbEntity* ent = held->second.held;
         if (ent->isWriteEnabled()) return ent->setXData(chain);
         es = ent->upgradeOpen();
         if (es != Acad::eOk) return es;
@@ -168,7 +196,7 @@ struct ReadSource {
 bool openForReading(AcDbObjectId id, bool openErased, ReadSource& src) {
     const auto held = g_delivering.find(id);
     if (held != g_delivering.end()) {
-        src.ent = held->second;
+        src.ent = held->second.held;
         return true;
     }
     const Acad::ErrorStatus es = acdbOpenAcDbEntity(src.ent, id, AcDb::kForRead, openErased);
@@ -188,6 +216,33 @@ bool openForReading(AcDbObjectId id, bool openErased, ReadSource& src) {
     return false;
 }
 
+// One notification's run: the entity held for the data object and the
+// object handed out by OpenDefEntity meanwhile. The held open is released
+// before the delivery ends, so that its own close is not notified, and
+// whatever way the notification leaves.
+class DeliveryScope {
+public:
+    DeliveryScope(AcDbObjectId id, AcDbEntity* held, bool owned, VQDefEntity* obj)
+        : m_id(id), m_held(held), m_owned(owned), m_obj(obj) {
+        VQFrameworkAccess::ownByDelivery(obj);
+        VQFrameworkAccess::setNotifyEntity(obj, held);
+        g_delivering[id] = Delivery{held, obj, {}};
+    }
+    ~DeliveryScope() {
+        VQFrameworkAccess::setNotifyEntity(m_obj, nullptr);
+        if (m_owned) m_held->close();
+        g_delivering.erase(m_id);
+    }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+private:
+    AcDbObjectId m_id;
+    AcDbEntity* m_held;
+    bool m_owned;
+    VQDefEntity* m_obj;
+};
+
 // Hears every change of the watched databases.
 class NotificationReactor : public AcDbDatabaseReactor {
 public:
@@ -206,21 +261,16 @@ public:
         AcDbEntity* held = nullptr;
         const bool owned = acdbOpenAcDbEntity(held, id, AcDb::kForRead) == Acad::eOk;
         if (!owned) held = const_cast<AcDbEntity*>(ent);
-        VQFrameworkAccess::setNotifyEntity(data.get(), held);
+        const DeliveryScope scope(id, held, owned, data.get());
         const Chain before = VQFrameworkAccess::chain(data.get());
-        g_delivering[id] = held;
         data->ObjectModified();
-        VQFrameworkAccess::setNotifyEntity(data.get(), nullptr);
 
         // Store what the notification changed. An unchanged object is not
-        // written, so that changes nested notifications made to this
-        // entity's record stay.
+        // written again.
         const Chain after = VQFrameworkAccess::chain(data.get());
         if (!korChainsEqual(before.get(), after.get()) && ensureRegApp(held->database()) == Acad::eOk) {
             if (held->isWriteEnabled() || held->upgradeOpen() == Acad::eOk) held->setXData(after.get());
         }
-        if (owned) held->close();
-        g_delivering.erase(id);
     }
 
     void objectErased(const AcDbDatabase* db, const AcDbObject* obj, bool erased) override {
@@ -233,12 +283,8 @@ public:
         if (!readRecord(ent, record)) return;
         std::unique_ptr<VQDefEntity> data(VQFrameworkAccess::make(record, id, 1));
         if (!data) return;
-        auto* held = const_cast<AcDbEntity*>(ent);
-        VQFrameworkAccess::setNotifyEntity(data.get(), held);
-        g_delivering[id] = held;
+        const DeliveryScope scope(id, const_cast<AcDbEntity*>(ent), false, data.get());
         data->ObjectErased(db, obj, 1);
-        VQFrameworkAccess::setNotifyEntity(data.get(), nullptr);
-        g_delivering.erase(id);
     }
 
     void goodbye(const AcDbDatabase* db) override { m_watched.erase(db->serial()); }
@@ -252,9 +298,11 @@ private:
     std::unordered_set<std::uint32_t> m_watched;
 };
 
+// Never destroyed: databases that outlive the library's statics at exit
+// still call it when they go.
 NotificationReactor& notificationReactor() {
-    static NotificationReactor reactor;
-    return reactor;
+    static NotificationReactor* reactor = new NotificationReactor();
+    return *reactor;
 }
 
 // Watches the working drawing from the start of every command, so that the
@@ -301,6 +349,7 @@ std::wstring VQDefEntity::GetRegPath() { return std::wstring(); }
 
 void VQDefEntity::CloseDefEntity() {
     if (m_nOpenMode == 2) UpdateXdata();
+    if (VQFrameworkAccess::unshare(this)) return;
     if (m_bFromOpen) delete this;
 }
 
@@ -441,6 +490,12 @@ VQDefEntity* VQUEntity::OpenDefEntity(AcDbObjectId id, int mode, bool openErased
     AcDbDatabase* db = id.database();
     if (!db) return nullptr;
     WatchDatabase(db);
+    const auto delivering = g_delivering.find(id);
+    if (delivering != g_delivering.end()) {
+        Delivery& d = delivering->second;
+        if (!openErased && d.held->isErased()) return nullptr;
+        return VQFrameworkAccess::share(d, mode == 2 ? 2 : 1);
+    }
     VQRecord record;
     {
         ReadSource src;

@@ -8,10 +8,14 @@
 // reads the record and releases the entity, CloseDefEntity (for an object
 // opened for writing) and UpdateXdata store the record in one short write.
 // Only while a notification runs does the framework hold the entity open
-// for the data object (GetNotifyEntity), readable and upgradeable.
+// for the data object (GetNotifyEntity), readable and upgradeable; and
+// while it runs, OpenDefEntity of that entity gives the notified object
+// itself, so that whatever nested notifications change on it is part of
+// the record the framework stores after the notification.
 #pragma once
 
 #include "host/db/dbmain.h"
+#include "host/db/resbuf.h"
 #include "host/mfc/afx.h"
 #include "kordb/vqfiler.h"
 #include "kordb/vqobject.h"

@@ -36,6 +36,27 @@ VQClassInit::VQClassInit(VQRuntimeClass* record) {
     registry()[record->m_lpszClassName] = record;
 }
 
+void VQClassWithdraw(VQRuntimeClass* record) {
+    if (!record || !inList(record)) return;
+    VQRuntimeClass** link = &_gPEndClass;
+    while (*link != record) link = &(*link)->m_pNextClass;
+    *link = record->m_pNextClass;
+    record->m_pNextClass = nullptr;
+    if (!record->m_lpszClassName) return;
+    auto& map = registry();
+    const auto it = map.find(record->m_lpszClassName);
+    if (it == map.end() || it->second != record) return;
+    map.erase(it);
+    // The list runs from the latest registration back, so the first match
+    // is the one that registered last.
+    for (const VQRuntimeClass* p = _gPEndClass; p; p = p->m_pNextClass) {
+        if (p->m_lpszClassName && std::wstring_view(p->m_lpszClassName) == record->m_lpszClassName) {
+            map[p->m_lpszClassName] = p;
+            break;
+        }
+    }
+}
+
 const VQRuntimeClass* VQFindRuntimeClass(std::wstring_view className) {
     const auto& map = registry();
     const auto it = map.find(std::wstring(className));

@@ -37,6 +37,12 @@ struct VQClassInit {
     explicit VQClassInit(VQRuntimeClass* record);
 };
 
+// Withdraws a registration: the record leaves the list and the registry
+// (an earlier record of the same name that is still listed takes its
+// place). A module whose records live in its own memory withdraws them
+// before it is unloaded. Records not registered are left alone.
+void VQClassWithdraw(VQRuntimeClass* record);
+
 // The registered record with this class name (the latest registration wins),
 // or null.
 const VQRuntimeClass* VQFindRuntimeClass(std::wstring_view className);

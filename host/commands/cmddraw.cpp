@@ -6,6 +6,7 @@
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 #include "host/db/resbuf.h"
+#include "host/ed/edinput.h"
 #include "host/ed/edprint.h"
 #include "host/ed/edss.h"
 #include "host/ed/edwin.h"
@@ -128,6 +129,8 @@ void lineCommand() {
     };
     std::vector<Segment> segments;
     while (true) {
+        // Answers from code that end after a segment end the command as Enter.
+        if (!segments.empty() && korEdCodeAnswersUsedUp()) return;
         const bool canClose = segments.size() >= 2;
         acedInitGet(0, canClose ? L"Close Undo" : L"Undo");
         AcGePoint3d next;
@@ -164,6 +167,7 @@ void plineCommand() {
     std::vector<AcGePoint3d> points{start};
     bool closed = false;
     while (true) {
+        if (points.size() >= 2 && korEdCodeAnswersUsedUp()) break;
         const bool canClose = points.size() >= 2;
         acedInitGet(0, canClose ? L"Close Undo" : L"Undo");
         AcGePoint3d next;

@@ -1,7 +1,7 @@
 // The database side of the host's editing commands: moving, copying,
 // erasing and exploding entities, grip stretching, and the process-wide
-// clipboard of COPYCLIP and PASTECLIP. The command bodies (cmdedit*.cpp)
-// ask for their input and call these; the functions here only touch the
+// clipboard of COPYCLIP and PASTECLIP. The command bodies (cmdmodify.cpp,
+// cmdclip.cpp) ask for their input and call these; the functions here only touch the
 // drawing, so that tests and benchmarks can call them directly.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "host/commands/cmdhandlers.h"
 
 #include "host/db/dbdict.h"
+#include "host/ed/edinput.h"
 #include "host/ed/edprint.h"
 #include "host/ed/edss.h"
 #include "host/ed/edwin.h"
@@ -96,18 +97,22 @@ void copyCommand() {
         place(b == Answer::kValue ? d.asVector() : AcGeVector3d(), made);
         return;
     }
+    // The copies placed so far, for Undo. Once one was placed, Enter ends
+    // the command, also after every copy was undone; so does the end of the
+    // answers of acedCommand.
     std::vector<CopyResult> placed;
+    bool placedAny = false;
     while (true) {
-        const bool first = placed.empty();
+        if (placedAny && korEdCodeAnswersUsedUp()) return;
         AcGePoint3d second;
-        if (!first) acedInitGet(0, L"Exit Undo");
+        if (placedAny) acedInitGet(0, L"Exit Undo");
         const Answer b = getPoint(&base,
-                                  first ? L"\nSpecify second point or <use first point as displacement>: "
-                                        : L"\nSpecify second point or [Exit/Undo] <Exit>: ",
+                                  placedAny ? L"\nSpecify second point or [Exit/Undo] <Exit>: "
+                                            : L"\nSpecify second point or <use first point as displacement>: ",
                                   second);
         if (b == Answer::kCancel) return;  // the copies placed so far stay
         if (b == Answer::kNone) {
-            if (first) {
+            if (!placedAny) {
                 CopyResult made;
                 place(base.asVector(), made);
             }
@@ -115,6 +120,10 @@ void copyCommand() {
         }
         if (b == Answer::kKeyword) {
             if (lastKeyword() == L"Exit") return;
+            if (placed.empty()) {
+                korEdPrint(L"\nEverything has been undone.");
+                continue;
+            }
             eraseGroups(placed.back().groups);
             eraseEntities(placed.back().copies);
             placed.pop_back();
@@ -123,6 +132,7 @@ void copyCommand() {
         CopyResult made;
         place(second - base, made);
         placed.push_back(std::move(made));
+        placedAny = true;
     }
 }
 

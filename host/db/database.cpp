@@ -4,6 +4,7 @@
 #include "host/db/database.h"
 
 #include "host/db/dbdict.h"
+#include "host/db/dbents.h"
 #include "host/db/dbraw.h"
 #include "host/db/dbtables.h"
 
@@ -41,6 +42,9 @@ struct AcDbDatabase::Spatial {
     std::vector<std::uint32_t> pending;
     std::vector<char> isPending;
     std::unordered_map<std::uint32_t, KorBBox> boxes;  // what the tree holds per slot
+    // An entity of a block definition changed: every model-space reference
+    // is measured again at the next query.
+    bool blockContentChanged = false;
 };
 
 static constexpr std::uint16_t kMaxReaders = 256;
@@ -492,15 +496,46 @@ void AcDbDatabase::noteExtentsChanged(AcDbObjectId id) {
     if (id.dbSerial() != m_serial || id.slot() == 0 || id.slot() >= m_slots.size()) return;
     Spatial& sp = *m_spatial;
     if (sp.isPending.size() < m_slots.size()) sp.isPending.resize(m_slots.size() + m_slots.size() / 2 + 16, 0);
-    if (sp.isPending[id.slot()]) return;
-    sp.isPending[id.slot()] = 1;
-    sp.pending.push_back(id.slot());
+    // A sub-entity (an attribute, a vertex) changes its owner's extents; an
+    // entity of a block definition those of the block's references. Owners
+    // are followed a few levels up only: a damaged file may make an entity
+    // its own owner.
+    constexpr int kMaxOwnerLevels = 4;
+    AcDbObjectId cur = id;
+    for (int level = 0; level < kMaxOwnerLevels; ++level) {
+        if (!sp.isPending[cur.slot()]) {
+            sp.isPending[cur.slot()] = 1;
+            sp.pending.push_back(cur.slot());
+        }
+        const AcDbObject* obj = m_slots[cur.slot()].obj;
+        const AcDbObjectId owner = obj ? obj->ownerId() : AcDbObjectId();
+        if (owner.dbSerial() != m_serial || owner.slot() == 0 || owner.slot() >= m_slots.size() || owner == cur)
+            return;
+        const AcDbObject* ownerObj = m_slots[owner.slot()].obj;
+        if (!AcDbEntity::cast(ownerObj)) {
+            if (owner != m_modelSpaceCache && AcDbBlockTableRecord::cast(ownerObj) && owner != modelSpaceId())
+                sp.blockContentChanged = true;
+            return;
+        }
+        cur = owner;
+    }
 }
 
 void AcDbDatabase::flushSpatial() const {
     Spatial& sp = *m_spatial;
-    if (sp.pending.empty()) return;
     const AcDbObjectId ms = modelSpaceId();
+    if (sp.blockContentChanged) {
+        sp.blockContentChanged = false;
+        for (std::uint32_t slot = 1; slot < m_slots.size(); ++slot) {
+            const AcDbObject* obj = m_slots[slot].obj;
+            if (!obj || obj->ownerId() != ms || !AcDbBlockReference::cast(obj)) continue;
+            if (sp.isPending.size() < m_slots.size()) sp.isPending.resize(m_slots.size(), 0);
+            if (sp.isPending[slot]) continue;
+            sp.isPending[slot] = 1;
+            sp.pending.push_back(slot);
+        }
+    }
+    if (sp.pending.empty()) return;
     const bool bulk = sp.tree.empty() && sp.pending.size() > 64;
     std::vector<KorBValue> values;
     for (const std::uint32_t slot : sp.pending) {
@@ -563,12 +598,23 @@ AcDbObjectIdArray AcDbDatabase::entitiesNearest(const AcGePoint3d& point, int co
     const KorBPoint p(point.x, point.y);
     std::vector<KorBValue> hits;
     m_spatial->tree.query(bgi::nearest(p, static_cast<unsigned>(count)), std::back_inserter(hits));
+    if (hits.size() == static_cast<size_t>(count)) {
+        // The tree picks any of several entities tied at the farthest
+        // distance; taking every entity within it makes the choice by
+        // creation order.
+        double reach = 0.0;
+        for (const auto& v : hits) reach = std::max(reach, bg::distance(p, v.first));
+        const KorBBox around(KorBPoint(point.x - reach, point.y - reach), KorBPoint(point.x + reach, point.y + reach));
+        hits.clear();
+        m_spatial->tree.query(bgi::intersects(around), std::back_inserter(hits));
+    }
     std::vector<std::pair<double, std::uint32_t>> ranked;
     for (const auto& v : hits) ranked.emplace_back(bg::distance(p, v.first), v.second);
     std::sort(ranked.begin(), ranked.end(), [this](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first < b.first;
         return m_slots[a.second].order < m_slots[b.second].order;
     });
+    if (ranked.size() > static_cast<size_t>(count)) ranked.resize(static_cast<size_t>(count));
     for (const auto& r : ranked) ids.append(AcDbObjectId::fromParts(m_serial, r.second));
     return ids;
 }

@@ -5,19 +5,30 @@
 #include "host/db/database.h"
 #include "host/db/dbtables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// Nested references are measured recursively; a block that (wrongly)
-// contains itself stops at this depth.
-constexpr int kMaxNesting = 32;
-thread_local int tNesting = 0;
+// Nested references are measured recursively. A block that (wrongly)
+// contains a reference to itself, directly or through other blocks, is not
+// measured again inside itself; nesting stops at this depth.
+constexpr size_t kMaxNesting = 32;
+thread_local std::vector<AcDbObjectId> tMeasuring;
 
 struct NestingGuard {
-    NestingGuard() { ++tNesting; }
-    ~NestingGuard() { --tNesting; }
-    bool tooDeep() const { return tNesting > kMaxNesting; }
+    explicit NestingGuard(AcDbObjectId block)
+        : refused(tMeasuring.size() >= kMaxNesting ||
+                  std::find(tMeasuring.begin(), tMeasuring.end(), block) != tMeasuring.end()) {
+        if (!refused) tMeasuring.push_back(block);
+    }
+    ~NestingGuard() {
+        if (!refused) tMeasuring.pop_back();
+    }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    const bool refused;
 };
 
 const AcDbBlockTableRecord* recordOf(AcDbObjectId id) {
@@ -176,8 +187,8 @@ Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& xform) {
 }
 
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const {
-    NestingGuard guard;
-    if (guard.tooDeep()) return Acad::eInvalidExtents;
+    const NestingGuard guard(blockTableRecord());
+    if (guard.refused) return Acad::eInvalidExtents;
     AcDbExtents ext;
     const AcGeMatrix3d m = blockTransform();
     if (const AcDbBlockTableRecord* rec = recordOf(blockTableRecord())) {

@@ -785,6 +785,12 @@ void AcDbArc::copyFieldsTo(AcDbObject* target) const {
 ACRX_DEFINE_MEMBERS(AcDbRay, AcDbCurve, L"RAY")
 ACRX_DEFINE_MEMBERS(AcDbXline, AcDbRay, L"XLINE")
 
+// A direction as a unit vector. One already of unit length is kept as it
+// is, so that a direction read from a file writes back to the same digits.
+static AcGeVector3d unitDirection(const AcGeVector3d& v) {
+    return std::fabs(v.length() - 1.0) <= 1e-14 ? v : v.normal();
+}
+
 Acad::ErrorStatus AcDbRay::setBasePoint(const AcGePoint3d& p) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     m_d.base = p;
@@ -794,7 +800,7 @@ Acad::ErrorStatus AcDbRay::setBasePoint(const AcGePoint3d& p) {
 Acad::ErrorStatus AcDbRay::setUnitDir(const AcGeVector3d& v) {
     if (v.isZeroLength()) return Acad::eInvalidInput;
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.dir = v.normal();
+    m_d.dir = unitDirection(v);
     return Acad::eOk;
 }
 
@@ -849,7 +855,7 @@ Acad::ErrorStatus AcDbRay::dxfInFields(AcDbDxfFiler* filer) {
                 AcGePoint3d d;
                 r.point(g, d);
                 if (d.asVector().isZeroLength()) filer->reportProblem("RAY/XLINE: zero direction (11)");
-                else m_d.dir = d.asVector().normal();
+                else m_d.dir = unitDirection(d.asVector());
                 break;
             }
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);

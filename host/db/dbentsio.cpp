@@ -244,8 +244,7 @@ void SubEntityList::syncItem(const AcDbObject* owner, Item& item) const {
     AcDbDatabase* db = owner->database();
     if (!item.held || !db || owner->objectId().isNull()) return;
     AcDbObjectId id;
-    if (db->addAcDbObject(id, item.ent) != Acad::eOk) return;
-    item.ent->setOwnerId(owner->objectId());
+    if (db->addOwnedObject(id, item.ent, owner->objectId()) != Acad::eOk) return;
     item.ent->close();
     item.id = id;
     item.held = false;
@@ -274,9 +273,9 @@ Acad::ErrorStatus SubEntityList::append(const AcDbObject* owner, AcDbObjectId& i
     }
     if (db && !owner->objectId().isNull()) {
         sync(owner);
-        const Acad::ErrorStatus es = db->addAcDbObject(id, ent);
+        // Owned before the append is announced, so that reactors see the owner.
+        const Acad::ErrorStatus es = db->addOwnedObject(id, ent, owner->objectId());
         if (es != Acad::eOk) return es;
-        ent->setOwnerId(owner->objectId());
         m_items.push_back({id, ent, false});
         return Acad::eOk;
     }

@@ -400,11 +400,17 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     AcDbDatabase* db = database();
     // Split the incoming groups per application; check each is registered.
     std::vector<std::pair<std::wstring, AcDbDxfGroups>> apps;
-    for (const AcDbDxfGroup& g : incoming) {
+    for (AcDbDxfGroup& g : incoming) {
         if (g.code == 1001) {
             const std::wstring name = korUtf8ToWide(g.text);
             if (name.empty()) return Acad::eInvalidInput;
-            if (db && db->findRecord(KorTableKind::kRegApp, name).isNull()) return Acad::eRegappIdNotFound;
+            if (db) {
+                // The data names its application as the APPID table spells it.
+                const AcDbObjectId appId = db->findRecord(KorTableKind::kRegApp, name);
+                const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(appId));
+                if (!rec) return Acad::eRegappIdNotFound;
+                g.text = korWideToUtf8(rec->name());
+            }
             apps.push_back({name, {}});
         }
         apps.back().second.push_back(g);

@@ -595,13 +595,6 @@ Acad::ErrorStatus AcDbLinetypeTableRecord::dxfOutFields(AcDbDxfFiler* filer) con
 
 ACRX_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, L"STYLE")
 
-#define KOR_SETTER(CLASS, NAME, TYPE, MEMBER)                \
-    Acad::ErrorStatus CLASS::NAME(TYPE value) {               \
-        const Acad::ErrorStatus es = assertWriteEnabled();    \
-        if (es == Acad::eOk) MEMBER = value;                  \
-        return es;                                            \
-    }
-
 Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const wchar_t* name) {
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es == Acad::eOk) m_fileName = name ? name : L"";
@@ -614,11 +607,42 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setBigFontFileName(const wchar_t* na
     return es;
 }
 
-KOR_SETTER(AcDbTextStyleTableRecord, setTextSize, double, m_textSize)
-KOR_SETTER(AcDbTextStyleTableRecord, setPriorSize, double, m_priorSize)
-KOR_SETTER(AcDbTextStyleTableRecord, setXScale, double, m_xScale)
-KOR_SETTER(AcDbTextStyleTableRecord, setObliquingAngle, double, m_oblique)
-KOR_SETTER(AcDbTextStyleTableRecord, setFlagBits, int, m_genFlags)
+// Sizes are zero or more, the width factor more than zero, the oblique
+// angle within the 85 degrees either way that text can lean.
+Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size) {
+    if (!std::isfinite(size) || size < 0.0) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) m_textSize = size;
+    return es;
+}
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::setPriorSize(double size) {
+    if (!std::isfinite(size) || size < 0.0) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) m_priorSize = size;
+    return es;
+}
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::setXScale(double scale) {
+    if (!std::isfinite(scale) || scale <= 0.0) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) m_xScale = scale;
+    return es;
+}
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::setObliquingAngle(double angle) {
+    constexpr double kMaxOblique = 85.0 * kge::kPi / 180.0;
+    if (!std::isfinite(angle) || std::fabs(angle) > kMaxOblique + 1e-12) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) m_oblique = angle;
+    return es;
+}
+
+Acad::ErrorStatus AcDbTextStyleTableRecord::setFlagBits(int flags) {
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) m_genFlags = flags;
+    return es;
+}
 
 void AcDbTextStyleTableRecord::copyFieldsTo(AcDbObject* target) const {
     AcDbSymbolTableRecord::copyFieldsTo(target);
@@ -968,9 +992,8 @@ bool parsePattern(const std::wstring& line, std::vector<double>& dashes) {
     while (std::getline(ss, item, L',')) {
         item = trim(item);
         if (item.empty()) continue;  // what is left of a complex element
-        const std::string narrow(item.begin(), item.end());
         double v = 0.0;
-        if (!AcDbDxfFiler::parseReal({0, narrow}, v)) return false;
+        if (!AcDbDxfFiler::parseReal({0, korWideToUtf8(item)}, v)) return false;
         dashes.push_back(v);
     }
     return !dashes.empty() && dashes.size() <= 12;

@@ -353,8 +353,8 @@ public:
     // Adds a record at the end: a new record is added to the database (left
     // open for write; the caller closes it), one already added with
     // addAcDbObjectWithHandle is linked. The table must be open for write.
-    // eInvalidInput for a record of another kind or an invalid name,
-    // eDuplicateRecordName when the name is taken.
+    // eWrongObjectType for a record of another kind, eInvalidInput for an
+    // invalid name, eDuplicateRecordName when the name is taken.
     Acad::ErrorStatus add(AcDbObjectId& id, AcDbSymbolTableRecord* rec);
     Acad::ErrorStatus add(AcDbSymbolTableRecord* rec);
 

@@ -81,7 +81,9 @@ void KorDxfOutput::group(int code, std::string_view value) {
         m_buffer += std::to_string(code);
         m_buffer += '\n';
     }
-    if (value.find_first_of("\r\n") == std::string_view::npos) {
+    bool lineBreak = false;
+    for (const char c : value) lineBreak |= c == '\n' || c == '\r';
+    if (!lineBreak) {
         m_buffer.append(value);
     } else {
         for (char c : value) {

@@ -24,6 +24,10 @@
 
 namespace {
 
+// Handles from a file are kept below half the 64-bit range, so that the
+// handles given to new objects after them can never wrap around to null.
+constexpr std::uint64_t kMaxFileHandle = 0x7FFFFFFFFFFFFFFFull;
+
 enum class Section { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
 
 // One object as read: its type (the 0 group), where it starts and its groups.
@@ -79,6 +83,8 @@ public:
     Reader(AcDbDatabase* db, std::string_view text, KorDxfReport& report)
         : m_db(db), m_report(report), m_tok(text) {}
     Acad::ErrorStatus run();
+    // For a file refused before reading: the database is still completed.
+    void completeOnly() { completeDrawing(); }
 
 private:
     // --- tokens and groups ---
@@ -115,6 +121,7 @@ private:
 
     // --- entities in blocks ---
     void readEntity(Item& item, AcDbObjectId block);
+    void ownBy(AcDbObject* obj, const Item& item, AcDbObjectId owner, const char* ownerKind);
     void endSequence(bool complete);
     AcDbBlockTableRecord* openBlock(AcDbObjectId block);
     void closeBlock();
@@ -141,6 +148,7 @@ private:
     bool m_sawStructure = false;
     std::unordered_map<std::string, const AcRxClass*> m_classes;
     std::unordered_set<std::uint32_t> m_blocksDefined;  // slots of records whose BLOCK was read
+    AcDbDxfGroups m_spareGroups;  // storage of an object's groups, reused by the next
 
     // The block being filled and the entity whose sub-entities are being read.
     AcDbObjectId m_openBlockId;
@@ -156,7 +164,11 @@ private:
 // Tokens
 
 bool Reader::next(KorDxfToken& t) {
-    const KorDxfTokenizer::Result r = m_tok.next(t);
+    KorDxfTokenizer::Result r;
+    // 999 groups are comments (a program's name at the top of the file):
+    // not part of the drawing, wherever they stand.
+    do r = m_tok.next(t);
+    while (r == KorDxfTokenizer::Result::kOk && t.code == 999);
     if (r == KorDxfTokenizer::Result::kOk) return true;
     if (r == KorDxfTokenizer::Result::kError && !m_failed) {
         m_failed = true;
@@ -177,6 +189,7 @@ void Reader::decodeInto(std::string_view raw, std::string& out, std::uint32_t li
 
 bool Reader::collect(Item& item) {
     item.groups.clear();
+    if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
     KorDxfToken t;
     while (next(t)) {
         if (t.code == 0) {
@@ -271,14 +284,18 @@ Acad::ErrorStatus Reader::run() {
     }
     if (!m_sawEof && !m_failed && !m_truncated && m_sawStructure) problem(0, "the file has no EOF");
 
+    // Even from a file that cannot be used the database is left a complete
+    // (empty or partial) drawing, which a program may show or save safely.
+    completeDrawing();
+    checkReferences();
     if (!m_sawStructure) {
         if (!m_failed) problem(0, "no DXF section found: not a DXF file");
         return m_failed ? Acad::eInvalidDxfCode : Acad::eBadDxfSequence;
     }
-    completeDrawing();
-    checkReferences();
+    // A malformed pair stops the reading as surely as the end of the text,
+    // but it says the file is damaged, not merely cut short.
+    if (m_failed && !m_tok.cutOff()) return Acad::eInvalidDxfCode;
     if (m_truncated) return Acad::eDwgNeedsRecovery;
-    if (m_failed) return Acad::eInvalidDxfCode;
     return Acad::eOk;
 }
 
@@ -336,9 +353,15 @@ void Reader::readHeader() {
         g.code = r.code;
         decodeInto(r.value, g.text, r.line);
     }
-    for (std::size_t i = 0; i + 1 < header.size(); ++i)
-        if (header[i].code == 9 && trimmedEquals(header[i].text, "$HANDSEED"))
-            m_db->setHandseed(AcDbHandle::fromHex(trimmed(header[i + 1].text)));
+    for (std::size_t i = 0; i + 1 < header.size(); ++i) {
+        if (header[i].code != 9 || !trimmedEquals(header[i].text, "$HANDSEED")) continue;
+        const AcDbHandle seed = AcDbHandle::fromHex(trimmed(header[i + 1].text));
+        if (seed.value() > kMaxFileHandle)
+            problem(raw[i + 1].line, "$HANDSEED '" + trimmed(header[i + 1].text).substr(0, 20) +
+                                         "' is out of range; new handles follow the highest handle in the file");
+        else
+            m_db->setHandseed(seed);
+    }
 }
 
 void Reader::readClasses() {
@@ -375,7 +398,10 @@ AcDbHandle Reader::itemHandle(const Item& item, bool dimStyle) {
     if (!g && !dimStyle) g = headGroup(item.groups, 5);
     if (!g) return {};
     const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
-    if (h.isNull()) objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
+    if (h.isNull() || h.value() > kMaxFileHandle) {
+        objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
+        return {};
+    }
     return h;
 }
 
@@ -407,6 +433,12 @@ bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
     if (es != Acad::eOk) {
         item.groups = filer.takeGroups();
         return false;
+    }
+    // The groups' storage serves the next object.
+    AcDbDxfGroups used = filer.takeGroups();
+    if (used.capacity() > m_spareGroups.capacity()) {
+        used.clear();
+        m_spareGroups = std::move(used);
     }
     return true;
 }
@@ -542,7 +574,9 @@ void Reader::readTable(Item& tableItem) {
         AcDbObjectId id;
         if (!registerObject(rec, item, h, id)) continue;
         const Acad::ErrorStatus es = table->add(rec);
-        if (es != Acad::eOk) {
+        if (es == Acad::eOk) {
+            ownBy(rec, item, table->objectId(), "table");
+        } else {
             objectProblem(item, std::string("'") + korNarrow(rec->name()).substr(0, 60) + "' cannot be added to the " +
                                     name + " table (" + (es == Acad::eDuplicateRecordName ? "name used twice" : "invalid name") +
                                     "); skipped");
@@ -577,8 +611,18 @@ void Reader::closeBlock() {
 
 void Reader::endSequence(bool complete) {
     if (!m_seqOwner) return;
-    if (!complete && (m_seqIsPolyline || m_seqHasItems))
-        problem(m_seqLine, m_seqType + " without SEQEND");
+    if (m_seqIsPolyline || m_seqHasItems) {
+        if (!complete) problem(m_seqLine, m_seqType + " without SEQEND");
+        // A sequence cut short still gets its end marker, so that the
+        // drawing is complete and saves the same way every time.
+        auto* pline = m_seqIsPolyline ? static_cast<AcDb2dPolyline*>(m_seqOwner) : nullptr;
+        auto* ref = m_seqIsPolyline ? nullptr : static_cast<AcDbBlockReference*>(m_seqOwner);
+        if ((pline ? pline->sequenceEndId() : ref->sequenceEndId()).isNull()) {
+            auto* end = new AcDbSequenceEnd();
+            end->setPropertiesFrom(m_seqOwner);
+            if ((pline ? pline->setSequenceEnd(end) : ref->setSequenceEnd(end)) != Acad::eOk) delete end;
+        }
+    }
     m_seqOwner->close();
     m_seqOwner = nullptr;
     m_seqHasItems = false;
@@ -660,6 +704,17 @@ void Reader::readEntity(Item& item, AcDbObjectId block) {
         return;
     }
     ent->close();
+}
+
+// A table record belongs to its table, a BLOCK or ENDBLK to its block's
+// record, whatever owner the file gave it (files without handles give none).
+void Reader::ownBy(AcDbObject* obj, const Item& item, AcDbObjectId owner, const char* ownerKind) {
+    const AcDbObjectId given = obj->ownerId();
+    if (given == owner) return;
+    if (!given.isNull())
+        objectProblem(item, "owner " + given.handle().toHex() + " is not its " + ownerKind + " " +
+                                owner.handle().toHex() + "; corrected");
+    obj->setOwnerId(owner);
 }
 
 AcDbObjectId Reader::spaceFor(const Item& item) {
@@ -753,6 +808,7 @@ void Reader::readBlocks() {
             }
             AcDbObjectId beginId;
             if (!registerObject(begin, item, h, beginId)) continue;
+            ownBy(begin, item, blockId, "block record");
             begin->close();
             AcDbBlockTableRecord* rec = openBlock(blockId);
             if (!rec || rec->setBlockBegin(beginId) != Acad::eOk) {
@@ -774,6 +830,7 @@ void Reader::readBlocks() {
             AcDbBlockEnd* end = AcDbBlockEnd::cast(makeObject(item, true));
             AcDbObjectId endId;
             if (end && registerObject(end, item, h, endId)) {
+                ownBy(end, item, current, "block record");
                 end->close();
                 AcDbBlockTableRecord* rec = openBlock(current);
                 if (rec) rec->setBlockEnd(endId);
@@ -933,7 +990,12 @@ void Reader::completeDrawing() {
     AcDbDictionary* root = nullptr;
     if (acdbOpenObject(root, nod, AcDb::kForWrite) != Acad::eOk) return;
     for (const wchar_t* key : {L"ACAD_GROUP", L"ACAD_LAYOUT"}) {
-        if (root->has(key)) continue;
+        AcDbObjectId existing;
+        if (root->getAt(key, existing) == Acad::eOk) {
+            if (AcDbDictionary::cast(m_db->objectPointer(existing))) continue;
+            problem(0, "the named-object dictionary's " + korNarrow(key) + " is not a dictionary; a new one is made");
+            root->remove(key);
+        }
         AcDbDictionary* dict = new AcDbDictionary();
         AcDbObjectId id;
         if (root->setAt(key, dict, id) == Acad::eOk) dict->close();
@@ -1072,6 +1134,7 @@ Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, 
     if (!db) return finish(report, local, Acad::eNullObjectPointer);
     if (text.size() >= 18 && text.compare(0, 18, "AutoCAD Binary DXF") == 0) {
         local.add(1, "binary DXF is not supported");
+        Reader(db, {}, local).completeOnly();
         return finish(report, local, Acad::eBadDxfSequence);
     }
     Reader reader(db, text, local);

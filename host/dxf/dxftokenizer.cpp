@@ -3,17 +3,46 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 KorDxfTokenizer::KorDxfTokenizer(std::string_view text) : m_text(text) {
     // A UTF-8 byte-order mark is not part of the first group code.
     if (m_text.size() >= 3 && m_text.compare(0, 3, "\xEF\xBB\xBF") == 0) m_pos = 3;
 }
 
+namespace {
+
+// Offset of the first line feed in [begin, begin + left), or left. DXF lines
+// are mostly a few bytes long, where one 16-byte compare (or a plain loop)
+// beats a library call; long lines go to memchr.
+std::size_t lineLength(const char* begin, std::size_t left) {
+#ifdef __SSE2__
+    if (left >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+        if (mask) return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        const void* nl = std::memchr(begin + 16, '\n', left - 16);
+        return nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : left;
+    }
+#endif
+    const std::size_t shortRun = left < 16 ? left : 16;
+    for (std::size_t i = 0; i < shortRun; ++i)
+        if (begin[i] == '\n') return i;
+    if (shortRun == left) return left;
+    const void* nl = std::memchr(begin + shortRun, '\n', left - shortRun);
+    return nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : left;
+}
+
+}  // namespace
+
 bool KorDxfTokenizer::readLine(std::string_view& line) {
     if (m_pos >= m_text.size()) return false;
     const char* begin = m_text.data() + m_pos;
     const std::size_t left = m_text.size() - m_pos;
-    const void* nl = std::memchr(begin, '\n', left);
-    std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : left;
+    std::size_t len = lineLength(begin, left);
+    const bool nl = len < left;
     m_pos += nl ? len + 1 : len;
     if (len > 0 && begin[len - 1] == '\r') --len;
     line = std::string_view(begin, len);
@@ -52,6 +81,34 @@ KorDxfTokenizer::Result KorDxfTokenizer::fail(std::uint32_t line, std::string me
     return Result::kError;
 }
 
+// The common case in one pass: a code line of blanks and digits ending in a
+// line feed, then its value line. Anything else (a sign, an empty line, a
+// malformed code, the end of the text) is left to the general path.
+bool KorDxfTokenizer::fastPair(KorDxfToken& token) {
+    const char* p = m_text.data() + m_pos;
+    const char* end = m_text.data() + m_text.size();
+    while (p < end && *p == ' ') ++p;
+    const char* digits = p;
+    int code = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 5) code = code * 10 + (*p++ - '0');
+    if (p == digits || code > 1071) return false;
+    while (p < end && (*p == ' ' || *p == '\r')) ++p;
+    if (p == end || *p != '\n') return false;
+    ++p;
+    if (p == end) return false;  // no value line: the general path reports it
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    std::size_t len = lineLength(p, left);
+    const std::size_t consumed = static_cast<std::size_t>(p - m_text.data()) + (len < left ? len + 1 : len);
+    if (len > 0 && p[len - 1] == '\r') --len;
+    token.code = code;
+    token.value = std::string_view(p, len);
+    token.line = m_line + 1;
+    m_line += 2;
+    m_pos = consumed;
+    m_last = token;
+    return true;
+}
+
 KorDxfTokenizer::Result KorDxfTokenizer::next(KorDxfToken& token) {
     if (m_replay) {
         m_replay = false;
@@ -59,6 +116,7 @@ KorDxfTokenizer::Result KorDxfTokenizer::next(KorDxfToken& token) {
         return Result::kOk;
     }
     if (m_failed) return Result::kError;
+    if (fastPair(token)) return Result::kOk;
     std::string_view codeLine;
     for (;;) {
         if (!readLine(codeLine)) return Result::kEnd;

@@ -45,6 +45,7 @@ public:
 
 private:
     bool readLine(std::string_view& line);
+    bool fastPair(KorDxfToken& token);
     Result fail(std::uint32_t line, std::string message);
 
     std::string_view m_text;

@@ -90,7 +90,7 @@ void Writer::writeObject(const AcDbObject* obj) {
     const Acad::ErrorStatus es = obj->dxfOutFields(&filer);
     if (es != Acad::eOk)
         m_report.add(0, typeName(obj) + " " + obj->getHandle().toHex() + ": " + korNarrow(acadErrorStatusText(es)));
-    for (const AcDbDxfGroup& g : filer.groups()) m_out.group(g.code, g.text);
+    for (const AcDbDxfGroup& g : filer.takeGroups()) m_out.group(g.code, g.text);
 }
 
 void Writer::writeEntity(const AcDbEntity* ent) {

@@ -200,10 +200,12 @@ struct FoundCommand {
     KorCommandHandler run;
 };
 
-// Looks a name up: the commands of modules first, then the host's own.
+// Looks a name up: the commands of modules first, then the host's own. The
+// prefixes "_" (the global name), "." (the built-in command) and "-" (the
+// command-line form) may come in any combination; they change nothing here.
 bool findCommand(std::wstring name, FoundCommand& found) {
     size_t strip = 0;
-    while (strip < name.size() && strip < 2 && (name[strip] == L'_' || name[strip] == L'-')) ++strip;
+    while (strip < name.size() && strip < 3 && (name[strip] == L'_' || name[strip] == L'-' || name[strip] == L'.')) ++strip;
     name.erase(0, strip);
     if (name.empty()) return false;
     if (AcEdCommandStack* stack = acedRegCmds) {
@@ -241,31 +243,6 @@ void reportProblem(const std::wstring& text) {
     balanceProblems().push_back(text);
 }
 
-void checkBalance(const kored::CommandRun& run) {
-    const int open = openObjects();
-    if (open > run.openObjects) {
-        std::wstring list;
-        if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) {
-            for (const AcDbObjectId& id : db->openObjectIds()) {
-                const AcRxClass* cls = id.objectClass();
-                list += (list.empty() ? L" (" : L", ") + std::wstring(cls ? cls->name() : L"?") + L" " +
-                        korEdFromUtf8(id.handle().toHex());
-            }
-            if (!list.empty()) list += L")";
-        }
-        reportProblem(run.globalName + L": " + std::to_wstring(open - run.openObjects) +
-                      L" object(s) left open" + list + L".");
-    }
-    const int resources = acDocManagerPtr()->resourceDepth();
-    if (resources != run.resourceDepth)
-        reportProblem(run.globalName + L": resource-handle stack unbalanced (" + std::to_wstring(resources - run.resourceDepth) +
-                      L" pushed handle(s) not popped).");
-    const int locks = acDocManagerPtr()->lockCount();
-    if (locks != run.lockCount)
-        reportProblem(run.globalName + L": document lock count unbalanced (" + std::to_wstring(locks - run.lockCount) +
-                      L" lock(s) not released).");
-}
-
 KorCommandOutcome runFound(const FoundCommand& cmd) {
     Editor& ed = Editor::get();
     const bool outermost = ed.running.empty();
@@ -273,8 +250,7 @@ KorCommandOutcome runFound(const FoundCommand& cmd) {
         korEdClearGrVectors();
         if (!(cmd.flags & ACRX_CMD_USEPICKSET)) kored::clearPickFirst();
     }
-    ed.running.push_back(kored::CommandRun{cmd.global, false, openObjects(), acDocManagerPtr()->resourceDepth(),
-                                           acDocManagerPtr()->lockCount()});
+    ed.running.push_back(kored::balanceSnapshot(cmd.global));
     fire(&AcEditorReactor::commandWillStart, cmd.global);
     bool failed = false;
     try {
@@ -295,7 +271,7 @@ KorCommandOutcome runFound(const FoundCommand& cmd) {
     else fire(&AcEditorReactor::commandEnded, cmd.global);
     const kored::CommandRun done = ed.running.back();
     ed.running.pop_back();
-    checkBalance(done);
+    kored::checkBalance(done);
     if (outermost && !(cmd.flags & ACRX_CMD_REDRAW)) kored::clearPickFirst();
     return failed ? KorCommandOutcome::kFailed : cancelled ? KorCommandOutcome::kCancelled : KorCommandOutcome::kEnded;
 }
@@ -329,6 +305,35 @@ int runCodeAnswers(std::vector<KorAnswer> answers) {
 }
 
 }  // namespace
+
+kored::CommandRun kored::balanceSnapshot(const std::wstring& name) {
+    return kored::CommandRun{name, false, openObjects(), acDocManagerPtr()->resourceDepth(), acDocManagerPtr()->lockCount()};
+}
+
+void kored::checkBalance(const kored::CommandRun& run) {
+    const int open = openObjects();
+    if (open > run.openObjects) {
+        std::wstring list;
+        if (const AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) {
+            for (const AcDbObjectId& id : db->openObjectIds()) {
+                const AcRxClass* cls = id.objectClass();
+                list += (list.empty() ? L" (" : L", ") + std::wstring(cls ? cls->name() : L"?") + L" " +
+                        korEdFromUtf8(id.handle().toHex());
+            }
+            if (!list.empty()) list += L")";
+        }
+        reportProblem(run.globalName + L": " + std::to_wstring(open - run.openObjects) +
+                      L" object(s) left open" + list + L".");
+    }
+    const int resources = acDocManagerPtr()->resourceDepth();
+    if (resources != run.resourceDepth)
+        reportProblem(run.globalName + L": resource-handle stack unbalanced (" + std::to_wstring(resources - run.resourceDepth) +
+                      L" pushed handle(s) not popped).");
+    const int locks = acDocManagerPtr()->lockCount();
+    if (locks != run.lockCount)
+        reportProblem(run.globalName + L": document lock count unbalanced (" + std::to_wstring(locks - run.lockCount) +
+                      L" lock(s) not released).");
+}
 
 Acad::ErrorStatus korEdAddHostCommand(const wchar_t* globalName, const wchar_t* localName, int flags,
                                       KorCommandHandler handler) {
@@ -405,8 +410,15 @@ KorRunStatus korEdRun(KorInputSource& input) {
             ed.refuse(a, L"No dialog is open.");
         } else if (head == L"DBLCLK ") {
             AcGePoint3d p;
-            if (kored::parsePoint(t.substr(7), p)) kored::doubleClick(p);
-            else ed.refuse(a, L"DBLCLK needs a point (DBLCLK x,y).");
+            if (kored::parsePoint(t.substr(7), p)) {
+                // The filters may open dialogs and lock the document: the
+                // double-click is held to the same balance as a command.
+                const kored::CommandRun before = kored::balanceSnapshot(L"DBLCLK");
+                kored::doubleClick(p);
+                kored::checkBalance(before);
+            } else {
+                ed.refuse(a, L"DBLCLK needs a point (DBLCLK x,y).");
+            }
         } else if (head.substr(0, 5) == L"DRAG ") {
             ed.refuse(a, L"No drag is running.");
         } else if (AcGePoint3d p; kored::parsePoint(t, p)) {

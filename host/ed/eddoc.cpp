@@ -55,6 +55,14 @@ void AcApDocManager::setDocumentFile(const std::wstring& fileName) {
     m_doc.m_title = slash == std::wstring::npos ? fileName : fileName.substr(slash + 1);
 }
 
+void AcApDocManager::reset() {
+    m_locks.clear();
+    m_resources.clear();
+    m_doc.m_fileName.clear();
+    m_doc.m_title.clear();
+    if (m_hook) m_hook(nullptr);
+}
+
 AcApDocManager* acDocManagerPtr() {
     static AcApDocManager manager;
     return &manager;

@@ -59,6 +59,9 @@ public:
 
     // The host program names the document after the drawing file.
     void setDocumentFile(const std::wstring& fileName);
+    // An unnamed document with no locks and an empty resource stack, as a new
+    // session starts (korEdResetSession).
+    void reset();
 
 private:
     struct Lock {

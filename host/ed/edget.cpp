@@ -406,6 +406,17 @@ void korEdSetHostFolders(std::string systemFolder, std::string libraryFolder) {
 const std::string& korEdSystemFolder() { return g_systemFolder; }
 const std::string& korEdLibraryFolder() { return g_libraryFolder; }
 
+namespace {
+std::wstring withoutTrailingSeparator(const std::string& folder) {
+    std::wstring w = korEdFromUtf8(folder);
+    while (w.size() > 1 && (w.back() == L'/' || w.back() == L'\\')) w.pop_back();
+    return w;
+}
+}  // namespace
+
+std::wstring korSystemDir() { return withoutTrailingSeparator(g_systemFolder); }
+std::wstring korLibraryDir() { return withoutTrailingSeparator(g_libraryFolder); }
+
 int acedFindFile(const wchar_t* fileName, wchar_t* result, size_t bufLen) {
     if (!fileName || !*fileName || !result || bufLen == 0) return RTERROR;
     std::string name = korEdToUtf8(fileName);

@@ -98,3 +98,7 @@ void korEdSetDrawingFolder(std::string folder);
 void korEdSetHostFolders(std::string systemFolder, std::string libraryFolder);
 const std::string& korEdSystemFolder();
 const std::string& korEdLibraryFolder();
+// The same folders as the maker's library asks for them (Pnx_GetPnxPath,
+// Pnx_GetSysPath): wide, without a trailing separator.
+std::wstring korSystemDir();
+std::wstring korLibraryDir();

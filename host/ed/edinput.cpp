@@ -1,6 +1,8 @@
 // The command line's inputs and the prompt loop every input function uses:
 // reading answers, echoing them, refusing the ones that do not fit and
 // asking again, and parsing the typed forms of points, numbers and keywords.
+#include "host/ed/edcmd.h"
+#include "host/ed/eddoc.h"
 #include "host/ed/edinternal.h"
 #include "host/ed/edprint.h"
 
@@ -16,11 +18,19 @@ Editor& Editor::get() {
     return editor;
 }
 
-Editor::Editor() {
+Editor::Editor() { reset(); }
+
+void Editor::reset() {
+    vars.clear();
     for (const wchar_t* name : {L"OSMODE", L"ORTHOMODE", L"ATTDIA"}) vars[name] = SysVar{RTSHORT, 0, {}, {}};
     for (const wchar_t* name : {L"CMDECHO", L"PICKFIRST", L"ATTREQ"}) vars[name] = SysVar{RTSHORT, 1, {}, {}};
     vars[L"PICKBOX"] = SysVar{RTSHORT, 3, {}, {}};
     vars[L"LASTPOINT"] = SysVar{RT3DPOINT, 0, {}, {}};
+    pending = InitGet{};
+    lastInput.clear();
+    grVectors.clear();
+    view = View{};
+    status = KorRunStatus{};
 }
 
 AcGePoint3d Editor::lastPoint() const { return vars.at(L"LASTPOINT").point; }
@@ -329,4 +339,19 @@ void korEdRefuseLine(const std::wstring& line, const std::wstring& why) {
     ed.refuse(a, why);
 }
 
+void korEdResetSession() {
+    Editor::get().reset();
+    acDocManagerPtr()->reset();
+    kored::resetSelections();
+    korEdClearBalanceProblems();
+}
+
 bool korEdInputIsInteractive() { return Editor::get().topInteractive(); }
+
+bool korEdCodeAnswersUsedUp() {
+    const Editor& ed = Editor::get();
+    if (ed.frames.empty()) return false;
+    const kored::Frame& top = ed.frames.back();
+    const auto* code = dynamic_cast<const KorCodeInput*>(top.source);
+    return code && (top.ended || code->remaining() == 0);
+}

@@ -121,9 +121,21 @@ KorRunStatus korEdRun(KorInputSource& input);
 // The same over a list of lines (tests).
 KorRunStatus korEdRunLines(const std::vector<std::wstring>& lines);
 
+// Puts the editor back as a new session finds it: system variables at their
+// defaults, no selection sets, no pick-first, grip or previous set, no
+// pending acedInitGet, no temporary vectors, the default view, no balance
+// problems kept, an unnamed document without locks or pushed resource
+// handles. Only between commands (a fresh test drawing).
+void korEdResetSession();
+
 // For the dialog driver while a modal dialog runs: the next line of the
 // current input (comments skipped, not parsed); false at its end. A refused
 // line is reported like any answer the host cannot use.
 bool korEdNextDialogLine(std::wstring& line);
 void korEdRefuseLine(const std::wstring& line, const std::wstring& why);
 bool korEdInputIsInteractive();
+// True while the command line reads answers given by code (acedCommand,
+// acedCmd) and every one of them has been used. A command whose next prompt
+// would end it on Enter (COPY after a copy, LINE, PLINE) then ends as Enter
+// would, rather than being cancelled for the missing answer.
+bool korEdCodeAnswersUsedUp();

@@ -64,6 +64,8 @@ struct SysVar {
 class Editor {
 public:
     static Editor& get();
+    // The state of a new session (input frames and running commands aside).
+    void reset();
 
     // Input.
     std::vector<Frame> frames;
@@ -136,6 +138,11 @@ const Keyword* matchKeyword(const std::vector<Keyword>& keywords, std::wstring_v
 std::wstring keywordHint(const std::vector<Keyword>& keywords);
 std::wstring formatPoint(const AcGePoint3d& p);
 
+// The open objects, resource depth and locks now, under a name; the check
+// against them that reports every difference with that name (edcmd.cpp).
+CommandRun balanceSnapshot(const std::wstring& name);
+void checkBalance(const CommandRun& before);
+
 // Runs a command started with 'NAME at a prompt (edcmd.cpp).
 void runTransparent(const std::wstring& name, const KorAnswer& answer);
 
@@ -148,6 +155,8 @@ void clearPickFirst();
 // A point at the command prompt adds the entity under it to the pick-first
 // set; false when nothing is there.
 bool pickFirstAddAt(const AcGePoint3d& point);
+// Forgets every selection set and the pick-first, grip and previous sets.
+void resetSelections();
 // DBLCLK x,y at the command prompt (edwin.cpp).
 void doubleClick(const AcGePoint3d& point);
 

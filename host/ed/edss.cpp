@@ -451,15 +451,36 @@ const AcDbObjectIdArray& korEdPickFirst() { return state().pickFirst; }
 const AcDbObjectIdArray& korEdGripSet() { return state().grips; }
 int korEdOpenSelectionSets() { return static_cast<int>(state().sets.size()); }
 
+void kored::resetSelections() {
+    // Set names stay unique across the reset, so a stale name finds nothing.
+    const std::int64_t next = state().next;
+    state() = Sets{};
+    state().next = next;
+}
+
 void kored::clearPickFirst() {
     state().pickFirst.removeAll();
     state().grips.removeAll();
 }
 
+namespace {
+
+// Adds the entity to a set kept in drawing order.
+void insertInOrder(AcDbObjectIdArray& ids, AcDbObjectId id) {
+    if (ids.find(id) >= 0) return;
+    const AcDbDatabase* db = working();
+    const std::int64_t order = db ? db->entityOrder(id) : 0;
+    int at = ids.length();
+    while (at > 0 && db && db->entityOrder(ids[at - 1]) > order) --at;
+    ids.insertAt(at, id);
+}
+
+}  // namespace
+
 bool kored::pickFirstAddAt(const AcGePoint3d& point) {
     const AcDbObjectId id = pickAt(point);
     if (id.isNull()) return false;
-    if (state().pickFirst.find(id) < 0) state().pickFirst.append(id);
-    if (state().grips.find(id) < 0) state().grips.append(id);
+    insertInOrder(state().pickFirst, id);
+    insertInOrder(state().grips, id);
     return true;
 }

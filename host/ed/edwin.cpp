@@ -109,6 +109,12 @@ void korEdSetViewSize(int widthPx, int heightPx) {
     if (heightPx > 0) v.heightPx = heightPx;
 }
 
+void korEdViewSize(int& widthPx, int& heightPx) {
+    const kored::View& v = Editor::get().view;
+    widthPx = v.widthPx;
+    heightPx = v.heightPx;
+}
+
 bool korEdDoubleClick(const AcGePoint3d& world) {
     kored::clearPickFirst();
     kored::pickFirstAddAt(world);

@@ -44,6 +44,7 @@ bool korEdZoomWindow(const AcGePoint3d& corner1, const AcGePoint3d& corner2);
 // The world rectangle the view shows.
 void korEdViewExtents(AcGePoint3d& lowerLeft, AcGePoint3d& upperRight);
 void korEdSetViewSize(int widthPx, int heightPx);
+void korEdViewSize(int& widthPx, int& heightPx);
 
 // DBLCLK x,y: selects the entity under the point as the pick-first set,
 // then sends WM_LBUTTONDBLCLK at that point to the drawing view through the

@@ -204,6 +204,7 @@ public:
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FillRect(LPCRECT rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
     BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags) { return ::DrawEdge(m_hDC, rect, edge, flags); }
+    int DrawText(const CString& text, LPRECT rect, UINT format) { return ::DrawTextW(m_hDC, text, -1, rect, format); }
 };
 class CPaintDC : public CDC {
 public:
@@ -495,3 +496,11 @@ CWnd* AFXAPI AfxGetMainWnd();
 void korSetMainWnd(CWnd* mainWindow);
 LPCTSTR AFXAPI AfxGetAppName();
 int AFXAPI AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+// Joins the layer to the host's editor (the host program and the test host
+// call it once): modal dialogs and message boxes take their "@" lines from
+// the command line's input (a script, the terminal, test lines), a refused
+// line is reported with its place in the script, the dialogs print on the
+// command line, and the resource handle follows the document manager's
+// pushResourceHandle/popResourceHandle.
+void korUseEditorDialogInput();

@@ -1,6 +1,7 @@
-// CString: the MFC string on std::wstring, with MSVC's wide printf rules
-// translated to the C library's.
+// CString: the MFC string on std::wstring, formatted by the host's wide
+// printf (MSVC's rules).
 #include "host/mfc/afx.h"
+#include "host/ed/edprint.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -9,55 +10,24 @@ namespace {
 
 bool inSet(wchar_t c, const wchar_t* chars) { return chars && std::wcschr(chars, c) && c != 0; }
 
-// Rewrites one MSVC wide format for the C library: there %s and %c are
-// narrow unless marked with l, in MSVC's wide functions they are wide.
-std::wstring translateFormat(const wchar_t* format) {
+// The host's formatter already follows MSVC's wide rules (%s wide, %S and
+// %hs narrow UTF-8); only MSVC's explicit integer sizes are spelled the C way.
+std::wstring withCSizes(const wchar_t* format) {
     std::wstring out;
     for (const wchar_t* p = format; *p; ++p) {
         out += *p;
         if (*p != L'%') continue;
         ++p;
-        if (*p == L'%') {
-            out += L'%';
-            continue;
-        }
-        while (*p && std::wcschr(L"-+ #0", *p)) out += *p++;
-        while (*p && (std::iswdigit(*p) || *p == L'*')) out += *p++;
-        if (*p == L'.') {
-            out += *p++;
-            while (*p && (std::iswdigit(*p) || *p == L'*')) out += *p++;
-        }
-        std::wstring size;
-        bool narrow = false, wide = false;
+        while (*p && (std::wcschr(L"-+ #0.*", *p) || std::iswdigit(*p))) out += *p++;
         if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-            size = L"ll";
-            p += 3;
+            out += L"ll";
+            p += 2;
         } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
-            p += 3;
-        } else if (*p == L'I') {
-            size = L"z";
-            ++p;
-        } else if (*p == L'h' && (p[1] == L's' || p[1] == L'S' || p[1] == L'c' || p[1] == L'C')) {
-            narrow = true;
-            ++p;
-        } else if (*p == L'l' && (p[1] == L's' || p[1] == L'S' || p[1] == L'c' || p[1] == L'C')) {
-            wide = true;
-            ++p;
-        } else if (*p == L'w') {
-            wide = true;
-            ++p;
+            p += 2;
+        } else if (*p) {
+            out += *p;
         } else {
-            while (*p && std::wcschr(L"hlLqjzt", *p)) size += *p++;
-        }
-        if (!*p) break;
-        const wchar_t conv = *p;
-        if (conv == L's' || conv == L'S' || conv == L'c' || conv == L'C') {
-            const bool isWide = wide || (!narrow && (conv == L's' || conv == L'c'));
-            out += isWide ? L"l" : L"";
-            out += static_cast<wchar_t>(std::towlower(conv));
-        } else {
-            out += size;
-            out += conv;
+            break;
         }
     }
     return out;
@@ -300,25 +270,7 @@ void CString::FormatV(const wchar_t* format, va_list args) {
         m_str.clear();
         return;
     }
-    const std::wstring fmt = translateFormat(format);
-    std::vector<wchar_t> buffer(256);
-    for (;;) {
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vswprintf(buffer.data(), buffer.size(), fmt.c_str(), copy);
-        va_end(copy);
-        if (n >= 0 && static_cast<size_t>(n) < buffer.size()) {
-            m_str.assign(buffer.data(), static_cast<size_t>(n));
-            return;
-        }
-        // The C library answers -1 both for a short buffer and for text it
-        // cannot encode; past a megabyte the format is given up.
-        if (buffer.size() >= (size_t(1) << 20)) {
-            m_str.clear();
-            return;
-        }
-        buffer.resize(buffer.size() * 4);
-    }
+    m_str = korEdFormat(withCSizes(format).c_str(), args);
 }
 
 void CString::Format(const wchar_t* format, ...) {

@@ -27,7 +27,7 @@ const KorDlgTemplate* CDialog::findTemplate(HINSTANCE* instance) const {
     const int id = static_cast<int>(m_nIDHelp);
     *instance = AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_DIALOG);
     const KorDlgTemplate* tmpl = korFindDialogTemplate(*instance, id);
-    if (!tmpl) korDialogPrint(L"Dialog " + std::to_wstring(id) + L": no such dialog template in the resource chain\n");
+    if (!tmpl) korDialogPrint(L"\nDialog " + std::to_wstring(id) + L": no such dialog template in the resource chain");
     return tmpl;
 }
 
@@ -88,7 +88,7 @@ void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 HWND CDataExchange::PrepareCtrl(int id) {
     HWND ctl = m_pDlgWnd ? ::GetDlgItem(m_pDlgWnd->m_hWnd, id) : nullptr;
     if (!ctl) {
-        korDialogPrint(L"Dialog data exchange: the dialog has no control " + std::to_wstring(id) + L"\n");
+        korDialogPrint(L"\nDialog data exchange: the dialog has no control " + std::to_wstring(id));
         m_hWndLastControl = nullptr;
         Fail();
     }
@@ -264,7 +264,7 @@ void AFXAPI DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     if (control.m_hWnd) return;
     HWND ctl = dx->PrepareCtrl(id);
     if (!control.SubclassWindow(ctl)) {
-        korDialogPrint(L"Dialog data exchange: control " + std::to_wstring(id) + L" has an object already\n");
+        korDialogPrint(L"\nDialog data exchange: control " + std::to_wstring(id) + L" has an object already");
         dx->Fail();
     }
 }

@@ -139,6 +139,8 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error) {
     }
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
+        // A file that was to be created is missing its folder.
+        if (errno == ENOENT && (flags & O_CREAT)) return fail(ERROR_PATH_NOT_FOUND);
         korSetLastErrorFromErrno(errno);
         return fail(GetLastError());
     }

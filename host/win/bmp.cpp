@@ -146,18 +146,26 @@ bool korDecodeDibParts(const void* info, const void* bits, KorImage* image, std:
 
 bool korDecodeBmp(const void* data, size_t size, KorImage* image, std::wstring* why) {
     const auto* p = static_cast<const unsigned char*>(data);
-    if (!p || size < sizeof(BITMAPFILEHEADER)) return refuse(why, L"bitmap file header is short");
+    constexpr size_t fileHeader = sizeof(BITMAPFILEHEADER);
+    if (!p || size < fileHeader) return refuse(why, L"bitmap file header is short");
     if (le16(p) != 0x4D42) return refuse(why, L"not a bitmap file (no \"BM\" type)");
+    // A file cut inside its headers is reported as such, before its declared
+    // length is compared with what is there.
+    if (size < fileHeader + 4 || size < fileHeader + le32(p + fileHeader))
+        return refuse(why, L"bitmap header is short");
     const uint32_t fileSize = le32(p + 2);
     const uint32_t offBits = le32(p + 10);
     if (fileSize != 0 && fileSize > size)
         return refuse(why, L"bitmap file says " + std::to_wstring(fileSize) + L" bytes but holds " +
                                std::to_wstring(size));
-    const size_t dibSize = size - sizeof(BITMAPFILEHEADER);
-    if (offBits != 0 && (offBits < sizeof(BITMAPFILEHEADER) || offBits > size))
+    const size_t headerEnd = fileHeader + le32(p + fileHeader);
+    if (offBits != 0 && (offBits < headerEnd || offBits > size))
         return refuse(why, L"bitmap pixel offset " + std::to_wstring(offBits) + L" lies outside the file");
-    if (!korDecodeDib(p + sizeof(BITMAPFILEHEADER), dibSize, image, why)) return false;
-    return true;
+    // The pixels start where the file header says; without an offset they
+    // follow the colour table.
+    const void* bits = offBits != 0 ? p + offBits : nullptr;
+    const size_t bitsSize = offBits != 0 ? size - offBits : 0;
+    return decode(p + fileHeader, size - fileHeader, bits, bitsSize, image, why);
 }
 
 bool korReadBmpFile(const std::wstring& path, KorImage* image, std::wstring* why) {

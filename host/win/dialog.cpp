@@ -159,15 +159,15 @@ void showTree(HWND parent, int depth, std::wstring& out) {
         if (!value.empty()) line += L" = " + value;
         if (!(w->style & WS_VISIBLE)) line += L" hidden";
         if (w->style & WS_DISABLED) line += L" disabled";
-        out += line + L"\n";
+        out += L"\n" + line;
         if (!w->children.empty()) showTree(w, depth + 1, out);
     }
 }
 
 void showDialog(HWND dialog) {
-    std::wstring out = L"Dialog";
+    std::wstring out = L"\nDialog";
     if (dialog->dlgTemplate) out += L" " + std::to_wstring(dialog->dlgTemplate->id);
-    out += L" " + quoted(dialog->text) + L"\n";
+    out += L" " + quoted(dialog->text);
     showTree(dialog, 1, out);
     g_output(out);
 }
@@ -176,9 +176,18 @@ void notify(HWND ctl, WORD code) {
     SendMessageW(ctl->parent, WM_COMMAND, MAKEWPARAM(ctl->id, code), reinterpret_cast<LPARAM>(ctl));
 }
 
+// The script's Escape: "*CANCEL*" or "^C".
+bool isEscape(const std::wstring& trimmed) {
+    const std::wstring t = lower(trimmed);
+    return t == L"*cancel*" || t == L"^c";
+}
+
 // Runs one "@" line on the dialog; returns the reason when it is refused.
 std::wstring runLine(HWND dialog, const std::wstring& line) {
     std::wstring rest = trim(line);
+    // Escape ends the dialog as its Cancel button does, even when that
+    // button is hidden or disabled (the close box does the same).
+    if (isEscape(rest)) rest = L"@cancel";
     const std::wstring action = lower(nextWord(rest));
     if (action.empty() || action[0] != L'@')
         return L"a dialog is open: expected an @ line";
@@ -354,8 +363,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const KorDlgTemplate* tmpl, 
                                    toPixelsY(dlg, it.cy), dlg,
                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(it.id)), instance, nullptr);
         if (!ctl) {
-            korDialogPrint(L"Dialog " + std::to_wstring(tmpl->id) + L": control " + std::to_wstring(it.id) +
-                           L" has an unknown window class \"" + (it.className ? it.className : L"") + L"\"\n");
+            korDialogPrint(L"\nDialog " + std::to_wstring(tmpl->id) + L": control " + std::to_wstring(it.id) +
+                           L" has an unknown window class \"" + (it.className ? it.className : L"") + L"\"");
             DestroyWindow(dlg);
             return nullptr;
         }
@@ -416,7 +425,11 @@ INT_PTR korRunModalLoop(HWND dialog) {
     if (disableOwner) EnableWindow(owner, FALSE);
     g_modal.push_back(dialog);
     if (!d->ended) ShowWindow(dialog, SW_SHOWNORMAL);
-    if (g_input && g_input->interactive() && !d->ended) showDialog(dialog);
+    if (g_input && g_input->interactive() && !d->ended) {
+        showDialog(dialog);
+        g_output(L"\nDialog actions: @set ID TEXT, @check ID 0|1, @choose ID INDEX, @click ID, @dblclick ID, "
+                 L"@cell ID ROW COL TEXT, @tab ID INDEX, @show, @picture FILE.png, @ok, @cancel");
+    }
     while (korWindow(dialog) && !dialog->ended) {
         std::wstring line;
         if (!g_input || !g_input->nextLine(line)) {
@@ -448,8 +461,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const KorDlgTemplate* tmpl, 
 
 // ---------------------------------------------------------------- message boxes
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-    std::wstring out = L"[" + std::wstring(caption ? caption : L"错误") + L"] " + (text ? text : L"");
-    if (out.empty() || out.back() != L'\n') out += L"\n";
+    std::wstring out = L"\n[" + std::wstring(caption ? caption : L"错误") + L"] " + (text ? text : L"");
+    while (!out.empty() && out.back() == L'\n') out.pop_back();
     g_output(out);
     int yes = IDOK, no = IDOK;
     switch (type & MB_TYPEMASK) {
@@ -459,13 +472,18 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     default: break;
     }
     const int byDefault = (type & MB_DEFBUTTON2) ? no : yes;
+    if (g_input && g_input->interactive()) g_output(yes == no ? L"\n(@ok)" : L"\n(@ok or @cancel)");
     for (;;) {
         std::wstring line;
         if (!g_input || !g_input->nextLine(line)) return byDefault;
         const std::wstring t = lower(trim(line));
         if (t.empty() || t[0] == L';') continue;
         if (t == L"@ok") return yes;
-        if (t == L"@cancel") return no;
+        if (t == L"@cancel" || isEscape(t)) return no;
+        if (t == L"@show") {
+            g_output(out);
+            continue;
+        }
         g_input->refuse(line, L"a message box is open: answer it with @ok or @cancel");
     }
 }

@@ -22,8 +22,10 @@ constexpr int kFrame = 3;
 constexpr int kFontPixels = 12;  // 9 points at 96 dots per inch
 
 // Every dialog font here is a Chinese one ("宋体" and its kin); the CJK font
-// installed with the host stands in for all of them.
-const char* kFontFamily = "Noto Sans CJK SC";
+// installed with the host stands in for all of them. Its monospaced face has
+// the half-width Latin letters of "宋体", so texts fit the widths the
+// templates were laid out for.
+const char* kFontFamily = "Noto Sans Mono CJK SC";
 
 void setColor(cairo_t* cr, COLORREF c) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -78,22 +80,34 @@ int textWidth(cairo_t* cr, const std::wstring& text) {
     return w;
 }
 
-void text(cairo_t* cr, const std::wstring& s, double x, double y, double w, double h, int align, bool vcenter,
-          COLORREF color, bool wrap) {
-    if (s.empty() || w <= 0) return;
+// Returns the height of the laid-out text.
+int text(cairo_t* cr, const std::wstring& s, double x, double y, double w, double h, int align, bool vcenter,
+         COLORREF color, bool wrap) {
+    if (s.empty() || w <= 0) return 0;
     cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_clip(cr);
     PangoLayout* layout = makeLayout(cr, s, static_cast<int>(w), wrap);
     pango_layout_set_alignment(layout, align == 1 ? PANGO_ALIGN_CENTER : align == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
-    const double top = vcenter ? y + (h - th) / 2.0 : y;
+    // The CJK font's line is taller than the Windows font the templates were
+    // laid out for: a single line in a box shorter than that line is centred
+    // on the box and may use the line's leading above and below it.
+    double top = y, clipTop = y, clipHeight = h;
+    if (vcenter) {
+        top = y + (h - th) / 2.0;
+    } else if (th > h && pango_layout_get_line_count(layout) == 1) {
+        top = y + (h - th) / 2.0;
+        clipTop = top;
+        clipHeight = th;
+    }
+    cairo_rectangle(cr, x, clipTop, w, clipHeight);
+    cairo_clip(cr);
     setColor(cr, color);
     cairo_move_to(cr, x, std::floor(top));
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
     cairo_restore(cr);
+    return th;
 }
 
 void image(cairo_t* cr, const KorImage& img, double x, double y) {
@@ -348,6 +362,16 @@ void korDrawText(HDC dc, const std::wstring& s, const RECT& box, int align, bool
     if (!dc || !dc->cr) return;
     text(dc->cr, s, dc->origin.x + box.left, dc->origin.y + box.top, box.right - box.left, box.bottom - box.top,
          align, vcenter, color, wrap);
+}
+
+int DrawTextW(HDC dc, LPCWSTR s, int length, RECT* rect, UINT format) {
+    if (!dc || !dc->cr || !s || !rect) return 0;
+    const std::wstring t = length < 0 ? std::wstring(s) : std::wstring(s, static_cast<size_t>(length));
+    const int align = (format & DT_CENTER) ? 1 : (format & DT_RIGHT) ? 2 : 0;
+    const bool vcenter = (format & DT_VCENTER) && (format & DT_SINGLELINE);
+    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    return text(dc->cr, (format & DT_NOPREFIX) ? t : withoutMnemonic(t), dc->origin.x + rect->left, dc->origin.y + rect->top,
+                rect->right - rect->left, rect->bottom - rect->top, align, vcenter, dc->textColor, wrap);
 }
 
 bool korPictureDialog(HWND dialog, const std::string& pngPath, std::wstring* error) {

@@ -40,8 +40,12 @@ std::map<std::pair<HINSTANCE, std::wstring>, ClassRecord>& classes() {
 const ClassRecord* findClass(HINSTANCE instance, LPCWSTR name) {
     if (!name || IS_INTRESOURCE(name)) return nullptr;
     auto& table = classes();
-    auto it = table.find({instance, lower(name)});
-    if (it == table.end()) it = table.find({nullptr, lower(name)});
+    const std::wstring key = lower(name);
+    auto it = table.find({instance, key});
+    if (it != table.end()) return &it->second;
+    for (const auto& [owner, record] : table)
+        if (owner.first && owner.second == key && (record.wc.style & CS_GLOBALCLASS)) return &record;
+    it = table.find({nullptr, key});
     return it == table.end() ? nullptr : &it->second;
 }
 

@@ -384,10 +384,30 @@ struct DRAWITEMSTRUCT {
 };
 typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 
-// Host messages of the dialog driver to custom controls (the maker's grid
-// takes them over): a cell edit from "@cell" and a one-line description of
-// the control's value for "@show". A control that does not answer them (the
-// default window procedure returns 0) takes no cells and shows no value.
+// ---------------------------------------------------------------- custom controls
+// A dialog template item whose class is none of the standard ones names a
+// window class registered with RegisterClassW (AfxRegisterClass): first for
+// the instance that holds the template, then a class of any instance with
+// CS_GLOBALCLASS. The window is made with that class's procedure; a control
+// library then takes it over by subclassing it (CWnd::SubclassWindow, as its
+// DDX_ function does), so the messages below reach its own WindowProc or
+// message map (ON_MESSAGE). This is how the maker's grid takes over the
+// "MFCGridCtrl" controls of the settings pages:
+//   WM_KOR_SETCELL   "@cell ID ROW COL TEXT": lParam is a KorCellEdit*.
+//                    Return TRUE when the cell took the text; return FALSE,
+//                    with `error` set, to refuse it (the driver reports the
+//                    error with the script line). A control that does not
+//                    answer (the default procedure returns 0) takes no cells.
+//   WM_KOR_DESCRIBE  "@show": lParam is a std::wstring* to receive a one-line
+//                    description of the value (rows, the cells); return TRUE
+//                    when it was given. Unanswered, nothing is shown.
+//   WM_PAINT         "@picture": after the driver has drawn an empty white
+//                    well with a thin frame at the control's rectangle, the
+//                    control paints itself; BeginPaint/GetDC (CPaintDC,
+//                    CClientDC) of the control answer a device context on the
+//                    picture with the origin at the control's top left, and
+//                    FillRect, DrawEdge, DrawTextW (dialog font, CJK) and
+//                    korDCCairo draw on it.
 #define WM_KOR_SETCELL (WM_APP + 0x3F01)
 #define WM_KOR_DESCRIBE (WM_APP + 0x3F02)
 struct KorCellEdit {
@@ -428,6 +448,7 @@ typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 #define CS_DBLCLKS 0x0008
+#define CS_GLOBALCLASS 0x4000  // found for every instance, after the instance's own classes
 #define COLOR_3DFACE 15
 #define COLOR_BTNFACE 15
 #define COLOR_WINDOW 5
@@ -592,6 +613,7 @@ public:
 void korSetDialogInput(KorDialogInput* input);
 KorDialogInput* korGetDialogInput();
 // Where dialogs and message boxes print (default: standard output, UTF-8).
+// As on the host's command line, every message begins with a line end.
 typedef void (*KorDialogOutput)(const std::wstring& text);
 void korSetDialogOutput(KorDialogOutput output);
 void korDialogPrint(const std::wstring& text);

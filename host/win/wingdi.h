@@ -193,6 +193,21 @@ COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_NOPREFIX 0x0800
+#define DT_END_ELLIPSIS 0x8000
+// Text in the dialog font (a CJK font) and the DC's text colour, laid out in
+// the rectangle: aligned by DT_LEFT/CENTER/RIGHT, centred vertically with
+// DT_VCENTER|DT_SINGLELINE, wrapped with DT_WORDBREAK, else cut with an
+// ellipsis; "&" marks a mnemonic unless DT_NOPREFIX. A length of -1 takes
+// the text to its zero. Returns the height of the laid-out text in pixels
+// (0 on a context that draws nowhere).
+int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format);
 // Draws the bitmap's pixels; returns the number of scan lines drawn, 0 when
 // the bitmap is refused (see korDecodeDib: the header and pixels are
 // bounded by the global block that holds them, when one does).

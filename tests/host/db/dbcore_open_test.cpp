@@ -2,9 +2,11 @@
 // reactor notifications.
 #include "dbcore_testent.h"
 #include "host/db/dbdict.h"
+#include "host/db/dbents.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,122 @@ TEST_F(DbOpen, NotificationsOnlyAfterAChange) {
     EXPECT_EQ(db->removeReactor(&all), Acad::eOk);
     EXPECT_EQ(db->removeReactor(&all), Acad::eKeyNotFound);
     db->removeReactor(&rec);
+}
+
+TEST_F(DbOpen, ModifiedOnlyWhenAWriteEndsAfterAChange) {
+    enum Act { kOpenRead, kOpenWrite, kChange, kUp, kDown, kErase, kClose };
+    struct Row {
+        const char* name;
+        std::vector<Act> acts;
+        std::vector<std::string> events;
+    };
+    const std::vector<Row> rows = {
+        {"read and close", {kOpenRead, kClose}, {}},
+        {"write without a change", {kOpenWrite, kClose}, {"openedForModify"}},
+        {"write with a change", {kOpenWrite, kChange, kClose}, {"openedForModify", "modified"}},
+        {"a change refused while open for read", {kOpenRead, kChange, kClose}, {}},
+        {"upgraded, changed, downgraded", {kOpenRead, kUp, kChange, kDown, kClose},
+         {"openedForModify", "modified"}},
+        {"downgraded without a change", {kOpenRead, kUp, kDown, kClose}, {"openedForModify"}},
+        {"two changes, one notification", {kOpenWrite, kChange, kChange, kClose}, {"openedForModify", "modified"}},
+        {"erased after a change", {kOpenWrite, kChange, kErase, kClose},
+         {"openedForModify", "erased", "modified"}},
+    };
+    Recorder rec;
+    rec.watch = box;
+    db->addReactor(&rec);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rec.events.clear();
+        KorTestBox* b = nullptr;
+        double size = 2.0;
+        for (const Act a : r.acts) {
+            switch (a) {
+            case kOpenRead: ASSERT_EQ(acdbOpenObject(b, box, AcDb::kForRead, true), Acad::eOk); break;
+            case kOpenWrite: ASSERT_EQ(acdbOpenObject(b, box, AcDb::kForWrite, true), Acad::eOk); break;
+            case kChange: {
+                const Acad::ErrorStatus es = b->set(0, 0, size, size);
+                EXPECT_EQ(es, b->isWriteEnabled() ? Acad::eOk : Acad::eNotOpenForWrite);
+                size += 1.0;
+                break;
+            }
+            case kUp: ASSERT_EQ(b->upgradeOpen(), Acad::eOk); break;
+            case kDown: ASSERT_EQ(b->downgradeOpen(), Acad::eOk); break;
+            case kErase: ASSERT_EQ(b->erase(), Acad::eOk); break;
+            case kClose: ASSERT_EQ(b->close(), Acad::eOk); break;
+            }
+        }
+        EXPECT_EQ(rec.events, r.events);
+        EXPECT_EQ(db->openObjectCount(), 0);
+        EXPECT_EQ(b->close(), Acad::eNotOpenForRead);  // a close too many is refused
+    }
+    db->removeReactor(&rec);
+}
+
+TEST_F(DbOpen, OpenObjectsAreListedUntilClosed) {
+    const AcDbObjectId other = korAddTestBox(db.get(), 5, 5, 6, 6);
+    AcDbObject *r1 = nullptr, *r2 = nullptr, *w = nullptr;
+    ASSERT_EQ(acdbOpenAcDbObject(r1, box, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenAcDbObject(r2, box, AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(acdbOpenAcDbObject(w, other, AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(db->openObjectCount(), 2);  // objects, not opens
+    const AcDbObjectIdArray open = db->openObjectIds();
+    EXPECT_EQ(std::vector<AcDbObjectId>(open.begin(), open.end()), (std::vector<AcDbObjectId>{box, other}));
+    r1->close();
+    EXPECT_EQ(db->openObjectCount(), 2);  // still read by the second open
+    r2->close();
+    w->close();
+    EXPECT_EQ(db->openObjectCount(), 0);
+    EXPECT_TRUE(db->openObjectIds().isEmpty());
+}
+
+struct OwnerLog : AcDbDatabaseReactor {
+    std::vector<std::pair<AcDbObjectId, AcDbObjectId>> appended;  // object, owner when announced
+    void objectAppended(const AcDbDatabase*, const AcDbObject* o) override {
+        appended.emplace_back(o->objectId(), o->ownerId());
+    }
+    AcDbObjectId ownerAnnounced(AcDbObjectId id) const {
+        for (const auto& [obj, owner] : appended)
+            if (obj == id) return owner;
+        return AcDbObjectId();
+    }
+};
+
+TEST_F(DbOpen, AppendedObjectsHaveTheirOwnerWhenAnnounced) {
+    OwnerLog log;
+    db->addReactor(&log);
+    const AcDbObjectId ms = db->modelSpaceId();
+    const AcDbObjectId entity = korAddTestBox(db.get(), 0, 0, 1, 1);
+    AcDbObjectId block, ref, attr, xrec;
+    {
+        AcDbObjectPointer<AcDbBlockTable> table(db->blockTableId(), AcDb::kForWrite);
+        auto* def = new AcDbBlockTableRecord();
+        def->setName(L"SYMBOL");
+        ASSERT_EQ(table->add(block, def), Acad::eOk);
+        def->close();
+    }
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> space(ms, AcDb::kForWrite);
+        auto* r = new AcDbBlockReference({0, 0, 0}, block);
+        ASSERT_EQ(space->appendAcDbEntity(ref, r), Acad::eOk);
+        auto* a = new AcDbAttribute({0, 0, 0}, L"v", L"TAG");
+        ASSERT_EQ(r->appendAttribute(attr, a), Acad::eOk);
+        a->close();
+        r->close();
+    }
+    {
+        AcDbObjectPointer<AcDbDictionary> nod(db->namedObjectsDictionaryId(), AcDb::kForWrite);
+        auto* x = new AcDbXrecord();
+        ASSERT_EQ(nod->setAt(L"KOR_X", x, xrec), Acad::eOk);
+        x->close();
+    }
+    db->removeReactor(&log);
+    const std::pair<AcDbObjectId, AcDbObjectId> rows[] = {
+        {entity, ms}, {block, db->blockTableId()}, {ref, ms}, {attr, ref}, {xrec, db->namedObjectsDictionaryId()}};
+    for (const auto& [obj, owner] : rows) {
+        EXPECT_FALSE(obj.isNull());
+        EXPECT_EQ(log.ownerAnnounced(obj), owner) << obj.handle().toHex();
+    }
 }
 
 TEST_F(DbOpen, HandlesAndEntityNames) {

@@ -2,6 +2,7 @@
 // transforms move 1011 world points (and 1012/1013/1041/1042) while 1010
 // points stay.
 #include "dbcore_testent.h"
+#include "host/db/dbents.h"
 #include "host/db/resbuf.h"
 
 #include <gtest/gtest.h>
@@ -122,30 +123,54 @@ TEST_F(DbXData, WorldPointsFollowTransforms) {
         {"mirror in the Y axis", AcGeMatrix3d::mirroring(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0)), {-1, 0, 0},
          {0, 2, 0}, {-1, 0, 0}, 1.0},
     };
-    for (const TransformCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        AcDbObjectPointer<KorTestBox> b(box, AcDb::kForWrite);
-        resbuf* xd = acutBuildList(1001, L"KORAPP", 1010, local, 1011, world, 1012, disp, 1013, dir, 1040, 2.0,
-                                   1041, 2.0, 1042, 2.0, 0);
-        ASSERT_EQ(b->setXData(xd), Acad::eOk);
-        acutRelRb(xd);
-        ASSERT_EQ(b->transformBy(c.m), Acad::eOk);
-        resbuf* r = b->xData(L"KORAPP");
-        const resbuf* n = r->rbnext;
-        ASSERT_EQ(n->restype, 1010);
-        EXPECT_EQ(n->resval.rpoint[0], 3.0);
-        EXPECT_EQ(n->resval.rpoint[1], 4.0);
-        n = n->rbnext;
-        EXPECT_TRUE(AcGePoint3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.world));
-        n = n->rbnext;
-        EXPECT_TRUE(AcGeVector3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.disp));
-        n = n->rbnext;
-        EXPECT_TRUE(AcGeVector3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.dir));
-        n = n->rbnext;
-        EXPECT_EQ(n->resval.rreal, 2.0);  // 1040 stays
-        EXPECT_NEAR(n->rbnext->resval.rreal, 2.0 * c.scale, 1e-12);
-        EXPECT_NEAR(n->rbnext->rbnext->resval.rreal, 2.0 * c.scale, 1e-12);
-        acutRelRb(r);
+    // Every entity class applies the rule once, whatever else it transforms
+    // (a reference also moves its attributes).
+    std::vector<AcDbObjectId> targets = {box};
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForWrite);
+        AcDbObjectId id;
+        auto* line = new AcDbLine({0, 0, 0}, {1, 0, 0});
+        ms->appendAcDbEntity(id, line);
+        line->close();
+        targets.push_back(id);
+        auto* text = new AcDbText({0, 0, 0}, L"T", AcDbObjectId::kNull, 1.0, 0.0);
+        ms->appendAcDbEntity(id, text);
+        text->close();
+        targets.push_back(id);
+        auto* ref = new AcDbBlockReference({0, 0, 0}, AcDbObjectId::kNull);
+        ms->appendAcDbEntity(id, ref);
+        auto* attr = new AcDbAttribute({0, 0, 0}, L"v", L"TAG");
+        ref->appendAttribute(attr);
+        attr->close();
+        ref->close();
+        targets.push_back(id);
+    }
+    for (const AcDbObjectId& target : targets) {
+        for (const TransformCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " on " << korWideToUtf8(target.objectClass()->name()));
+            AcDbObjectPointer<AcDbEntity> b(target, AcDb::kForWrite);
+            resbuf* xd = acutBuildList(1001, L"KORAPP", 1010, local, 1011, world, 1012, disp, 1013, dir, 1040, 2.0,
+                                       1041, 2.0, 1042, 2.0, 0);
+            ASSERT_EQ(b->setXData(xd), Acad::eOk);
+            acutRelRb(xd);
+            ASSERT_EQ(b->transformBy(c.m), Acad::eOk);
+            resbuf* r = b->xData(L"KORAPP");
+            const resbuf* n = r->rbnext;
+            ASSERT_EQ(n->restype, 1010);
+            EXPECT_EQ(n->resval.rpoint[0], 3.0);
+            EXPECT_EQ(n->resval.rpoint[1], 4.0);
+            n = n->rbnext;
+            EXPECT_TRUE(AcGePoint3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.world));
+            n = n->rbnext;
+            EXPECT_TRUE(AcGeVector3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.disp));
+            n = n->rbnext;
+            EXPECT_TRUE(AcGeVector3d(n->resval.rpoint[0], n->resval.rpoint[1], n->resval.rpoint[2]).isEqualTo(c.dir));
+            n = n->rbnext;
+            EXPECT_EQ(n->resval.rreal, 2.0);  // 1040 stays
+            EXPECT_NEAR(n->rbnext->resval.rreal, 2.0 * c.scale, 1e-12);
+            EXPECT_NEAR(n->rbnext->rbnext->resval.rreal, 2.0 * c.scale, 1e-12);
+            acutRelRb(r);
+        }
     }
 }
 

@@ -49,14 +49,22 @@ TEST(DbEntsIntersect, PolylineWithOtherCurves) {
         {"line crossing two edges", [] { return new AcDbLine({-5, 5, 0}, {15, 5, 0}); }, AcDb::kOnBothOperands,
          {{10, 5, 0}}},
         {"short line extended", [] { return new AcDbLine({2, 3, 0}, {3, 3, 0}); }, AcDb::kExtendArg, {{10, 3, 0}}},
-        {"open end extended", [] { return new AcDbLine({-5, 5, 0}, {-1, 5, 0}); }, AcDb::kExtendThis,
-         {{0, 5, 0}}},
+        {"open first edge extended to a line it falls short of",
+         [] { return new AcDbLine({-5, -5, 0}, {-5, 5, 0}); }, AcDb::kExtendThis, {{-5, 0, 0}}},
+        {"no extension leaves the line apart", [] { return new AcDbLine({-5, -5, 0}, {-5, 5, 0}); },
+         AcDb::kOnBothOperands, {}},
+        {"both extended meet at both open edges", [] { return new AcDbLine({-5, -5, 0}, {-5, 5, 0}); },
+         AcDb::kExtendBoth, {{-5, 0, 0}, {-5, 10, 0}}},
         {"collinear overlap gives the overlap's ends", [] { return new AcDbLine({5, 0, 0}, {15, 0, 0}); },
          AcDb::kOnBothOperands, {{5, 0, 0}, {10, 0, 0}}},
         {"touching end", [] { return new AcDbLine({10, 10, 0}, {20, 20, 0}); }, AcDb::kOnBothOperands,
          {{10, 10, 0}}},
-        {"circle", [] { return new AcDbCircle({10, 5, 0}, AcGeVector3d::kZAxis, 2.0); }, AcDb::kOnBothOperands,
-         {{8, 0, 0}, {10, 3, 0}, {10, 7, 0}}},
+        {"circle across an edge", [] { return new AcDbCircle({10, 5, 0}, AcGeVector3d::kZAxis, 2.0); },
+         AcDb::kOnBothOperands, {{10, 3, 0}, {10, 7, 0}}},
+        {"circle round a corner", [] { return new AcDbCircle({10, 0, 0}, AcGeVector3d::kZAxis, 2.0); },
+         AcDb::kOnBothOperands, {{8, 0, 0}, {10, 2, 0}}},
+        {"circle touching an edge", [] { return new AcDbCircle({5, 12, 0}, AcGeVector3d::kZAxis, 2.0); },
+         AcDb::kOnBothOperands, {{5, 10, 0}}},
         {"arc (upper half)", [] { return new AcDbArc({10, 5, 0}, 2.0, 0.0, kPi); }, AcDb::kOnBothOperands,
          {{10, 7, 0}}},
         {"arc extended to its circle", [] { return new AcDbArc({10, 5, 0}, 2.0, 0.0, kPi); }, AcDb::kExtendArg,
@@ -65,12 +73,18 @@ TEST(DbEntsIntersect, PolylineWithOtherCurves) {
          {{5, 0, 0}, {5, 10, 0}}},
         {"polyline overlapping an edge", [] { return makePline({{10, 2}, {10, 4}, {12, 4}}); },
          AcDb::kOnBothOperands, {{10, 2, 0}, {10, 4, 0}}},
-        {"xline", [] {
+        {"xline runs both ways from its base", [] {
+             auto* x = new AcDbXline();
+             x->setBasePoint({5, 3, 0});
+             x->setUnitDir({0, 1, 0});
+             return x;
+         }, AcDb::kOnBothOperands, {{5, 0, 0}, {5, 10, 0}}},
+        {"xline through the open side meets the edges only", [] {
              auto* x = new AcDbXline();
              x->setBasePoint({0, 3, 0});
              x->setUnitDir({1, 0, 0});
              return x;
-         }, AcDb::kOnBothOperands, {{0, 3, 0}, {10, 3, 0}}},
+         }, AcDb::kOnBothOperands, {{10, 3, 0}}},
     };
     for (const IntersectCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,24 +98,32 @@ TEST(DbEntsIntersect, PolylineWithOtherCurves) {
 }
 
 TEST(DbEntsIntersect, BulgeArcAndRayFromCentre) {
-    // A half-circle bulge from (0,0) to (10,0) bulging below (clockwise).
+    // A half-circle bulge from (0,0) to (10,0) bulging below (bulge 1 runs
+    // counter-clockwise about the centre (5,0)). The polyline is the arc
+    // alone: its chord is no part of it.
     std::unique_ptr<AcDbPolyline> pl(makePline({{0, 0}, {10, 0}}));
     pl->setBulgeAt(0, 1.0);
-    std::unique_ptr<AcDbRay> ray(makeRay({5, 0, 0}, {0, -1, 0}));
+    std::unique_ptr<AcDbRay> down(makeRay({5, 0, 0}, {0, -1, 0}));
     AcGePoint3dArray pts;
-    ASSERT_EQ(pl->intersectWith(ray.get(), AcDb::kOnBothOperands, pts), Acad::eOk);
-    ASSERT_EQ(pts.length(), 2);  // the chord's start point on the ray's base and the arc's bottom
-    EXPECT_TRUE(near(pts[0], {5, -5, 0}) || near(pts[1], {5, -5, 0}));
+    ASSERT_EQ(pl->intersectWith(down.get(), AcDb::kOnBothOperands, pts), Acad::eOk);
+    ASSERT_EQ(pts.length(), 1);
+    EXPECT_TRUE(near(pts[0], {5, -5, 0}));
+    // Pointing away from the arc the ray meets nothing, though its line does.
+    std::unique_ptr<AcDbRay> up(makeRay({5, 0, 0}, {0, 1, 0}));
+    pts.setLogicalLength(0);
+    ASSERT_EQ(pl->intersectWith(up.get(), AcDb::kOnBothOperands, pts), Acad::eOk);
+    EXPECT_EQ(pts.length(), 0);
     std::unique_ptr<AcDbEntity> notCurve(new AcDbPoint({0, 0, 0}));
     AcGePoint3dArray none;
     EXPECT_EQ(pl->intersectWith(notCurve.get(), AcDb::kOnBothOperands, none), Acad::eNotApplicable);
 }
 
-// A closed 4-vertex polyline, 10 x 10, whose second edge (10,0)-(10,10) is a
-// half circle bulging outwards (bulge -1: clockwise).
+// A closed 4-vertex polyline, 10 x 10, run counter-clockwise, whose second
+// edge (10,0)-(10,10) is a half circle bulging outwards (bulge 1: the arc
+// runs counter-clockwise about (10,5) through (15,5)).
 AcDbPolyline* closedWithBulge() {
     AcDbPolyline* p = makePline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
-    p->setBulgeAt(1, -1.0);
+    p->setBulgeAt(1, 1.0);
     return p;
 }
 
@@ -161,6 +183,55 @@ TEST(DbEntsCurve, ParametersOnClosedPolylineWithBulge) {
     EXPECT_NEAR(area, 100.0 + 12.5 * kPi, 1e-9);
 }
 
+TEST(DbEntsCurve, PolylineVertexEditing) {
+    std::unique_ptr<AcDbPolyline> p(makePline({{0, 0}, {10, 0}, {10, 10}}));
+    struct Row {
+        const char* name;
+        std::function<Acad::ErrorStatus(AcDbPolyline&)> edit;
+        Acad::ErrorStatus expected;
+        std::vector<AcGePoint2d> after;
+    };
+    const std::vector<Row> rows = {
+        {"insert in the middle", [](AcDbPolyline& q) { return q.addVertexAt(1, {5, -1}); }, Acad::eOk,
+         {{0, 0}, {5, -1}, {10, 0}, {10, 10}}},
+        {"append at the end", [](AcDbPolyline& q) { return q.addVertexAt(4, {0, 10}); }, Acad::eOk,
+         {{0, 0}, {5, -1}, {10, 0}, {10, 10}, {0, 10}}},
+        {"insert past the end", [](AcDbPolyline& q) { return q.addVertexAt(9, {1, 1}); }, Acad::eInvalidIndex,
+         {{0, 0}, {5, -1}, {10, 0}, {10, 10}, {0, 10}}},
+        {"remove", [](AcDbPolyline& q) { return q.removeVertexAt(1); }, Acad::eOk,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"remove past the end", [](AcDbPolyline& q) { return q.removeVertexAt(4); }, Acad::eInvalidIndex,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"move a vertex", [](AcDbPolyline& q) { return q.setPointAt(3, {0, 12}); }, Acad::eOk,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 12}}},
+        {"move past the end", [](AcDbPolyline& q) { return q.setPointAt(4, {0, 0}); }, Acad::eInvalidIndex,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 12}}},
+        {"negative width", [](AcDbPolyline& q) { return q.setWidthsAt(0, -1.0, 1.0); }, Acad::eInvalidInput,
+         {{0, 0}, {10, 0}, {10, 10}, {0, 12}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.edit(*p), r.expected);
+        ASSERT_EQ(p->numVerts(), r.after.size());
+        for (unsigned int i = 0; i < p->numVerts(); ++i) {
+            AcGePoint2d q;
+            ASSERT_EQ(p->getPointAt(i, q), Acad::eOk);
+            EXPECT_TRUE(q.isEqualTo(r.after[i])) << i;
+        }
+    }
+    ASSERT_EQ(p->setWidthsAt(1, 0.5, 1.5), Acad::eOk);
+    double sw = 0.0, ew = 0.0;
+    ASSERT_EQ(p->getWidthsAt(1, sw, ew), Acad::eOk);
+    EXPECT_EQ(sw, 0.5);
+    EXPECT_EQ(ew, 1.5);
+    p->setElevation(2.0);
+    AcGePoint3d s, e;
+    p->getStartPoint(s);
+    p->getEndPoint(e);
+    EXPECT_TRUE(near(s, {0, 0, 2}));
+    EXPECT_TRUE(near(e, {0, 12, 2}));
+}
+
 TEST(DbEntsCurve, LineArcCircleRayParameters) {
     AcDbLine line({0, 0, 0}, {3, 4, 0});
     double d;
@@ -190,7 +261,9 @@ TEST(DbEntsCurve, LineArcCircleRayParameters) {
 // --- Transforms ---
 
 const AcGeMatrix3d kMove = AcGeMatrix3d::translation({5, -2, 0});
-const AcGeMatrix3d kRotate = AcGeMatrix3d::rotation(kPi / 2.0, AcGeVector3d::kZAxis, {1, 1, 0});
+// Built from literals: these are initialised before main, when another
+// file's constants (AcGeVector3d::kZAxis) may not be yet.
+const AcGeMatrix3d kRotate = AcGeMatrix3d::rotation(kPi / 2.0, AcGeVector3d(0, 0, 1), {1, 1, 0});
 const AcGeMatrix3d kScale = AcGeMatrix3d::scaling(2.0, {0, 0, 0});
 const AcGeMatrix3d kMirror = AcGeMatrix3d::mirroring(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0));  // x -> -x
 
@@ -333,8 +406,11 @@ TEST(DbEntsText, MTextExtentsByLinesAndAttachment) {
     EXPECT_TRUE(near(ext.maxPoint(), {w / 2, h, 0}, 1e-12));
     m.setWidth(5.0);  // wraps into "1.2dB/1.2dB/12m" cannot break: stays one word
     EXPECT_NEAR(m.actualWidth(), w, 1e-12);
-    m.setContents(L"AB CD EF");
-    EXPECT_NEAR(m.actualHeight(), 1.0 + 2 * 5.0 / 3.0, 1e-12);  // three lines of 3 units
+    m.setContents(L"AB CD EF");  // 4.8 wide: fits the width on one line
+    EXPECT_NEAR(m.actualHeight(), 1.0, 1e-12);
+    m.setWidth(2.0);  // "AB CD" is 3.0 wide: one word a line
+    EXPECT_NEAR(m.actualHeight(), 1.0 + 2 * 5.0 / 3.0, 1e-12);
+    EXPECT_NEAR(m.actualWidth(), 1.2, 1e-12);
 }
 
 // --- Copies and DXF round trip ---
@@ -418,7 +494,9 @@ TEST(DbEntsDxf, RoundTripEveryClass) {
         std::unique_ptr<AcDbObject> back(e->isA()->create());
         AcDbDxfFiler r(nullptr, out, 1021);
         ASSERT_EQ(back->dxfInFields(&r), Acad::eOk);
-        EXPECT_TRUE(r.problems().empty());
+        // A reference made outside a database names no block, which the
+        // reader reports.
+        EXPECT_EQ(r.problems().size(), AcDbBlockReference::cast(e.get()) ? 1u : 0u);
         const AcDbDxfGroups again = writeGroups(back.get());
         ASSERT_EQ(again.size(), out.size());
         for (size_t i = 0; i < out.size(); ++i) {
@@ -457,7 +535,9 @@ TEST(DbEntsDxf, UnmodeledGroupsAndR12InputAreKept) {
     EXPECT_EQ(rb.problems().size(), 2u);
     const AcDbDxfGroups w = writeGroups(&pl);
     for (const AcDbDxfGroup& g : w) {
-        if (g.code == 90) EXPECT_EQ(g.text, "2");
+        if (g.code == 90) {
+            EXPECT_EQ(g.text, "2");
+        }
     }
 }
 

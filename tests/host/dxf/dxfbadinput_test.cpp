@@ -1,6 +1,7 @@
 // Damaged and hostile DXF input: the reader reports each problem with its
 // line, keeps what it can and says whether the drawing can be used.
 #include "host/db/database.h"
+#include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 #include "host/dxf/dxffile.h"
 
@@ -95,6 +96,22 @@ TEST(DxfBadInput, ReportsWhereAndKeepsWhatItCan) {
     }
 }
 
+// 999 comments may stand anywhere, even inside an object: they are skipped
+// without a report and leave the object's groups intact.
+TEST(DxfBadInput, CommentsAreNoProblem) {
+    const std::string text = "999\nwritten by a test\n" +
+                             withEntities("  0\nLINE\n999\nnote\n  8\nWALLS\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n");
+    AcDbDatabase db(false);
+    KorDxfReport report;
+    ASSERT_EQ(korReadDxfFromMemory(&db, text, &report), Acad::eOk);
+    EXPECT_TRUE(report.empty()) << report.toString();
+    ASSERT_EQ(modelSpaceCount(db), 1);
+    const auto* ms = AcDbBlockTableRecord::cast(db.objectPointer(db.modelSpaceId()));
+    const auto* line = AcDbEntity::cast(db.objectPointer(ms->entityIds()[0]));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->layer(), std::wstring(L"WALLS"));
+}
+
 TEST(DxfBadInput, FilesThatCannotBeOpened) {
     AcDbDatabase db(false);
     KorDxfReport report;
@@ -105,7 +122,9 @@ TEST(DxfBadInput, FilesThatCannotBeOpened) {
     EXPECT_FALSE(report.empty());
 }
 
-// Every input that once made the reader fail is kept in tests/fuzz/fuzz_dxf.
+// Every input that once made the reader fail is kept in tests/fuzz/fuzz_dxf
+// and must pass what the fuzz target asks: whatever loaded saves, reads back
+// cleanly and saves again to the same bytes.
 TEST(DxfBadInput, FuzzRegressionInputsLoadWithoutCrashing) {
     const std::filesystem::path dir = std::filesystem::path(KOR_SOURCE_DIR) / "tests/fuzz/fuzz_dxf";
     int files = 0;
@@ -119,6 +138,11 @@ TEST(DxfBadInput, FuzzRegressionInputsLoadWithoutCrashing) {
         korReadDxfFromMemory(&db, s.str(), &report);
         std::string saved;
         EXPECT_EQ(korWriteDxfToString(&db, saved, &report), Acad::eOk) << e.path();
+        AcDbDatabase again(false);
+        EXPECT_EQ(korReadDxfFromMemory(&again, saved, &report), Acad::eOk) << e.path() << "\n" << report.toString();
+        std::string savedAgain;
+        korWriteDxfToString(&again, savedAgain, &report);
+        EXPECT_TRUE(savedAgain == saved) << e.path() << ": second save differs";
         ++files;
     }
     EXPECT_GT(files, 0);

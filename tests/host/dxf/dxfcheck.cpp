@@ -27,7 +27,24 @@ std::string upper(std::string_view v) {
 struct Walk {
     std::string section, type, tableName;
     bool inXdata = false;
+    bool ownHandle = false;   // this group is the object's own handle
+    bool handleSeen = false;  // the object's handle has been read
+    bool subclassSeen = false;
 };
+
+// An object's own handle is its first 5 group (105 for DIMSTYLE) before any
+// subclass marker; later 5 groups are data (the sort handles of a
+// SORTENTSTABLE, for instance).
+void markOwnHandle(Walk& w, const KorDxfToken& t) {
+    w.ownHandle = false;
+    if (w.inXdata || w.handleSeen || w.subclassSeen) return;
+    if (t.code == 100) {
+        w.subclassSeen = true;
+        return;
+    }
+    const bool handleCode = w.type == "DIMSTYLE" ? t.code == 105 : t.code == 5;
+    if (handleCode && !w.section.empty() && w.section != "HEADER") w.ownHandle = w.handleSeen = true;
+}
 
 template <typename F>
 bool walk(std::string_view text, F&& onGroup, std::string* error) {
@@ -40,6 +57,7 @@ bool walk(std::string_view text, F&& onGroup, std::string* error) {
         if (t.code == 0) {
             w.type = norm(t.value);
             w.inXdata = false;
+            w.handleSeen = w.subclassSeen = false;
             expectSectionName = w.type == "SECTION";
             if (w.type == "ENDSEC") w.section.clear();
         } else if (t.code == 2 && expectSectionName) {
@@ -48,6 +66,8 @@ bool walk(std::string_view text, F&& onGroup, std::string* error) {
         } else if (t.code == 1001) {
             w.inXdata = true;
         }
+        if (t.code != 0) markOwnHandle(w, t);
+        else w.ownHandle = false;
         onGroup(w, t);
     }
     if (r == KorDxfTokenizer::Result::kError) {
@@ -109,8 +129,7 @@ std::vector<std::string> dxfInvariantProblems(std::string_view text) {
         if (w.inXdata) return;
         if (inLw && t.code == 90) lwCount = std::strtol(std::string(t.value).c_str(), nullptr, 10);
         if (inLw && t.code == 10) ++lwVerts;
-        const bool isHandle = (t.code == 5 && w.type != "DIMSTYLE") || (t.code == 105 && w.type == "DIMSTYLE");
-        if (isHandle && w.section != "") {
+        if (w.ownHandle) {
             if (!handles.insert(norm(t.value)).second)
                 problems.push_back("line " + std::to_string(t.line) + ": handle " + norm(t.value) + " used twice");
         }
@@ -136,6 +155,7 @@ DxfSummary dxfSummary(std::string_view text) {
     DxfSummary s;
     std::string error;
     bool nextIsVer = false;
+    std::string app;
     walk(text, [&](const Walk& w, const KorDxfToken& t) {
         if (t.code == 0 && (w.section == "ENTITIES" || w.section == "BLOCKS") && w.type != "BLOCK" &&
             w.type != "ENDBLK" && w.type != "ENDSEC")
@@ -144,9 +164,15 @@ DxfSummary dxfSummary(std::string_view text) {
             if (t.code == 9) nextIsVer = norm(t.value) == "$ACADVER";
             else if (nextIsVer) s.acadver = norm(t.value), nextIsVer = false;
         }
-        if (!w.inXdata && ((t.code == 5 && w.type != "DIMSTYLE") || (t.code == 105 && w.type == "DIMSTYLE")) &&
-            !w.section.empty() && w.section != "HEADER")
-            s.handles.insert(norm(t.value));
+        if (w.ownHandle) s.handles.insert(norm(t.value));
+        if (t.code == 0) {
+            app.clear();
+        } else if (t.code == 1001) {
+            app = upper(norm(t.value));
+            ++s.xdataCounts[app];
+        } else if (w.inXdata) {
+            ++s.xdataCounts[app + " groups"];
+        }
     }, &error);
     return s;
 }

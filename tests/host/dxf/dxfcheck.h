@@ -14,6 +14,9 @@ struct DxfSummary {
     // ENTITIES; BLOCK and ENDBLK left out).
     std::map<std::string, int> entityCounts;
     std::set<std::string> handles;  // upper case, leading zeros removed
+    // Extended data: application name (upper case) -> number of 1001 groups
+    // and, as "NAME groups", the number of groups that follow them.
+    std::map<std::string, int> xdataCounts;
     std::string acadver;
 };
 

@@ -101,6 +101,7 @@ TEST_P(DxfRoundTrip, SavedFileIsCompleteValidAndStable) {
     const DxfSummary before = dxfSummary(sourceText), after = dxfSummary(savedText);
     EXPECT_EQ(after.acadver, "AC1021");
     EXPECT_EQ(before.entityCounts, after.entityCounts);
+    EXPECT_EQ(before.xdataCounts, after.xdataCounts);
     for (const std::string& h : before.handles) EXPECT_TRUE(after.handles.count(h)) << "handle " << h << " lost";
 
     // Same layers, blocks and texts, read back by our reader.

@@ -132,6 +132,16 @@ TEST(WinBmp, ReadsPalettedAndTrueColourBitmaps) {
     // Pixel (4, 2) has index 6: grey 96; bottom-up rows come out top first.
     EXPECT_EQ(img.pixels[2 * 5 + 4], 0xFF606060u);
     EXPECT_EQ(img.pixels[0], 0xFF000000u);
+
+    // Pixels that start after a gap are found through the file header's offset.
+    auto gapped = file;
+    const size_t tableEnd = 14 + 40 + 16 * 4;
+    gapped.insert(gapped.begin() + tableEnd, 6, 0xEE);
+    put32(gapped, 2, static_cast<uint32_t>(gapped.size()));
+    put32(gapped, 10, static_cast<uint32_t>(tableEnd + 6));
+    KorImage shifted;
+    ASSERT_TRUE(korDecodeBmp(gapped.data(), gapped.size(), &shifted, &why)) << korToUtf8(why);
+    EXPECT_EQ(shifted.pixels, img.pixels);
 }
 
 TEST(WinBmp, RefusesBadFilesWithoutReadingPastTheirEnd) {
@@ -259,6 +269,26 @@ TEST(WinClass, RegistryPerInstance) {
     EXPECT_FALSE(GetClassInfoW(nullptr, L"MFCGridCtrl", &found));
     EXPECT_TRUE(GetClassInfoW(inst, L"Button", &found));  // the system's classes serve every instance
     EXPECT_TRUE(UnregisterClassW(L"MFCGridCtrl", inst));
+
+    // A global class of one instance serves every instance, after their own.
+    static int library, other;
+    WNDCLASSW global{};
+    global.style = CS_GLOBALCLASS;
+    global.lpfnWndProc = DefWindowProcW;
+    global.hInstance = reinterpret_cast<HINSTANCE>(&library);
+    global.lpszClassName = L"KorShared";
+    ASSERT_NE(RegisterClassW(&global), 0);
+    EXPECT_TRUE(GetClassInfoW(reinterpret_cast<HINSTANCE>(&other), L"KorShared", &found));
+    WNDCLASSW own = global;
+    own.style = 0;
+    own.hInstance = reinterpret_cast<HINSTANCE>(&other);
+    own.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_NE(RegisterClassW(&own), 0);
+    ASSERT_TRUE(GetClassInfoW(reinterpret_cast<HINSTANCE>(&other), L"KorShared", &found));
+    EXPECT_NE(found.hCursor, nullptr);
+    EXPECT_TRUE(UnregisterClassW(L"KorShared", reinterpret_cast<HINSTANCE>(&other)));
+    EXPECT_TRUE(UnregisterClassW(L"KorShared", reinterpret_cast<HINSTANCE>(&library)));
+    EXPECT_FALSE(GetClassInfoW(reinterpret_cast<HINSTANCE>(&other), L"KorShared", &found));
 }
 
 TEST(WinWindow, TextStateAndIcons) {

@@ -1,0 +1,198 @@
+// Build-time generator of the pictures: the plug-in's window icon and the
+// about box's picture, and the resource library's toolbar buttons, drawn
+// here pixel by pixel and written out as a C++ source file holding each as
+// a packed 24-bit device-independent bitmap.
+//
+//   korresgen OUTPUT.cpp              the plug-in's pictures
+//   korresgen --toolbar OUTPUT.cpp    the resource library's buttons
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+typedef std::function<Rgb(double x, double y)> Painter;  // x, y from 0 to 1, y down
+
+Rgb mix(Rgb a, Rgb b, double t) {
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return {static_cast<int>(a.r + (b.r - a.r) * t), static_cast<int>(a.g + (b.g - a.g) * t),
+            static_cast<int>(a.b + (b.b - a.b) * t)};
+}
+
+// True on the arcs of a radio signal leaving the point (cx, cy) upwards.
+bool onSignalArc(double x, double y, double cx, double cy, double spacing, double width, int arcs) {
+    const double dx = x - cx, dy = y - cy;
+    if (dy > 0 || std::fabs(dx) > -dy * 1.2) return false;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    for (int i = 1; i <= arcs; ++i)
+        if (std::fabs(d - spacing * i) < width) return true;
+    return false;
+}
+
+// The window icon: an antenna mast sending on a blue tile.
+Rgb icon(double x, double y) {
+    const Rgb tile = mix(Rgb{30, 90, 170}, Rgb{10, 40, 100}, y);
+    const Rgb white{255, 255, 255};
+    if (std::fabs(x - 0.5) < 0.05 && y > 0.45 && y < 0.9) return white;
+    if (y > 0.85 && y < 0.92 && std::fabs(x - 0.5) < 0.22) return white;
+    if (onSignalArc(x, y, 0.5, 0.45, 0.13, 0.035, 3)) return Rgb{255, 210, 60};
+    return tile;
+}
+
+// The about box's picture: a building floor plan with a signal spreading
+// from an antenna inside it.
+Rgb about(double x, double y) {
+    const Rgb sky = mix(Rgb{235, 242, 252}, Rgb{190, 210, 240}, y);
+    const Rgb wall{70, 80, 100};
+    const bool inside = x > 0.12 && x < 0.88 && y > 0.3 && y < 0.9;
+    const bool border = inside && (x < 0.15 || x > 0.85 || y < 0.33 || y > 0.87);
+    const bool innerWall = inside && std::fabs(x - 0.5) < 0.015 && (y < 0.5 || y > 0.65);
+    if (border || innerWall) return wall;
+    if (std::hypot(x - 0.5, y - 0.58) < 0.035) return Rgb{200, 40, 40};
+    if (onSignalArc(x, y, 0.5, 0.58, 0.1, 0.015, 4)) return Rgb{230, 120, 20};
+    return inside ? Rgb{250, 250, 245} : sky;
+}
+
+// Toolbar buttons: a cable as a straight line, a device as a box with its
+// ports, an antenna as a mast with its signal.
+const Rgb kFace{240, 240, 240}, kInk{20, 20, 20};
+
+Rgb cableButton(double x, double y, Rgb color, double thickness) {
+    return std::fabs(y - (1.0 - x)) < thickness && x > 0.1 && x < 0.9 ? color : kFace;
+}
+
+Rgb deviceButton(double x, double y, int ports, Rgb fill) {
+    const bool box = x > 0.25 && x < 0.75 && y > 0.25 && y < 0.75;
+    const bool edge = box && (x < 0.32 || x > 0.68 || y < 0.32 || y > 0.68);
+    if (edge) return kInk;
+    if (box) return fill;
+    if (x <= 0.25 && std::fabs(y - 0.5) < 0.07) return kInk;  // the input on the left
+    for (int i = 0; i < ports; ++i) {
+        const double py = (i + 1.0) / (ports + 1.0);
+        if (x >= 0.75 && std::fabs(y - py) < 0.06) return kInk;
+    }
+    return kFace;
+}
+
+Rgb antennaButton(double x, double y, Rgb signal) {
+    if (std::fabs(x - 0.5) < 0.07 && y > 0.45) return kInk;
+    if (onSignalArc(x, y, 0.5, 0.45, 0.18, 0.06, 2)) return signal;
+    return kFace;
+}
+
+struct Button {
+    const char* name;
+    Painter paint;
+};
+
+const std::vector<Button>& toolbarButtons() {
+    static const std::vector<Button> buttons = {
+        {"CPT", [](double x, double y) { return std::hypot(x - 0.5, y - 0.5) < 0.25 ? kInk : kFace; }},
+        {"LINE12", [](double x, double y) { return cableButton(x, y, Rgb{200, 30, 30}, 0.08); }},
+        {"LINE78", [](double x, double y) { return cableButton(x, y, Rgb{230, 200, 20}, 0.14); }},
+        {"LINET", [](double x, double y) { return cableButton(x, y, Rgb{30, 160, 30}, 0.05); }},
+        {"GF2", [](double x, double y) { return deviceButton(x, y, 2, Rgb{150, 190, 240}); }},
+        {"GF3", [](double x, double y) { return deviceButton(x, y, 3, Rgb{150, 190, 240}); }},
+        {"GF4", [](double x, double y) { return deviceButton(x, y, 4, Rgb{150, 190, 240}); }},
+        {"OHT", [](double x, double y) { return deviceButton(x, y, 1, Rgb{240, 180, 120}); }},
+        {"TX", [](double x, double y) { return antennaButton(x, y, Rgb{230, 120, 20}); }},
+        {"OGSM", [](double x, double y) { return deviceButton(x, y, 0, Rgb{200, 40, 40}); }},
+        {"GFGSM", [](double x, double y) {
+             const bool triangle = x > 0.25 && x < 0.75 && std::fabs(y - 0.5) < (0.75 - x) * 0.6;
+             return triangle ? Rgb{40, 120, 200} : (std::fabs(y - 0.5) < 0.06 ? kInk : kFace);
+         }},
+    };
+    return buttons;
+}
+
+std::vector<uint8_t> dib(int width, int height, const Painter& paint) {
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put32(40);
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(static_cast<uint32_t>(stride * height));
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int row = height - 1; row >= 0; --row) {  // bottom-up
+        int written = 0;
+        for (int col = 0; col < width; ++col) {
+            const Rgb c = paint((col + 0.5) / width, (row + 0.5) / height);
+            out.push_back(static_cast<uint8_t>(c.b));
+            out.push_back(static_cast<uint8_t>(c.g));
+            out.push_back(static_cast<uint8_t>(c.r));
+            written += 3;
+        }
+        for (; written < stride; ++written) out.push_back(0);
+    }
+    return out;
+}
+
+void writeArray(std::FILE* f, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::fprintf(f, "const BYTE %s[] = {", name.c_str());
+    for (size_t i = 0; i < bytes.size(); ++i) std::fprintf(f, "%s%u,", i % 24 ? "" : "\n    ", bytes[i]);
+    std::fprintf(f, "\n};\n\n");
+}
+
+}  // namespace
+
+int writeToolbar(std::FILE* f) {
+    std::fprintf(f, "// Generated by korresgen at build time: the toolbar buttons.\n");
+    std::fprintf(f, "#include \"host/win/windows.h\"\n\n");
+    std::fprintf(f, "namespace {\n\n");
+    const auto& buttons = toolbarButtons();
+    for (const Button& b : buttons) writeArray(f, std::string("kButton") + b.name, dib(16, 16, b.paint));
+    std::fprintf(f, "}  // namespace\n\n");
+    std::fprintf(f, "extern const KorImageResource kZentrixBitmaps[] = {\n");
+    for (const Button& b : buttons)
+        std::fprintf(f, "    {0, L\"%s\", kButton%s, sizeof kButton%s},\n", b.name, b.name, b.name);
+    std::fprintf(f, "};\nextern const int kZentrixBitmapCount = %d;\n", static_cast<int>(buttons.size()));
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    const bool toolbar = argc == 3 && std::string(argv[1]) == "--toolbar";
+    if (argc != 2 && !toolbar) {
+        std::fprintf(stderr, "usage: korresgen [--toolbar] OUTPUT.cpp\n");
+        return 2;
+    }
+    const char* output = argv[argc - 1];
+    std::FILE* f = std::fopen(output, "w");
+    if (!f) {
+        std::perror(output);
+        return 1;
+    }
+    if (toolbar) return writeToolbar(f);
+    std::fprintf(f, "// Generated by korresgen at build time: the module's pictures.\n");
+    std::fprintf(f, "#include \"kor02/resources/korresources.h\"\n#include \"kor02/resources/resource.h\"\n\n");
+    std::fprintf(f, "namespace {\n\n");
+    writeArray(f, "kIconMainFrame", dib(32, 32, icon));
+    writeArray(f, "kBitmapAbout", dib(96, 96, about));
+    std::fprintf(f, "}  // namespace\n\n");
+    std::fprintf(f, "const KorImageResource kKorBitmaps[] = {\n"
+                    "    {IDB_ABOUT, nullptr, kBitmapAbout, sizeof kBitmapAbout},\n};\n"
+                    "const int kKorBitmapCount = 1;\n\n");
+    std::fprintf(f, "const KorImageResource kKorIcons[] = {\n"
+                    "    {IDR_MAINFRAME, nullptr, kIconMainFrame, sizeof kIconMainFrame},\n};\n"
+                    "const int kKorIconCount = 1;\n");
+    return std::fclose(f) == 0 ? 0 : 1;
+}

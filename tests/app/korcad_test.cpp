@@ -1,0 +1,161 @@
+// Whole runs of the korcad program: a script on a fixture drawing saved as
+// DXF and checked by ezdxf, exit statuses naming the bad line, clear errors
+// for missing files, modules given on the command line.
+#include "tests/support/korspawn.h"
+
+#include "host/db/database.h"
+#include "host/db/dbents.h"
+#include "host/dxf/dxffile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Korcad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("korcad-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path file(const std::string& name) const { return m_dir / name; }
+    fs::path script(const std::string& text) const {
+        const fs::path p = file("run.scr");
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    // korcad with the folders in the test's own folder and, unless asked,
+    // no default module.
+    KorProgramRun korcad(std::vector<std::string> args, bool defaultModules = false) const {
+        std::vector<std::string> all{KOR_KORCAD, "--system-dir", file("system").string(), "--library-dir",
+                                     file("library").string()};
+        if (!defaultModules) all.push_back("--no-default-modules");
+        all.insert(all.end(), args.begin(), args.end());
+        return korRunProgram(all);
+    }
+
+private:
+    fs::path m_dir;
+};
+
+const std::string kFixture = KOR_FIXTURE_DIR "/house_plan_solvespace_AC1021.dxf";
+
+TEST_F(Korcad, RunsAScriptOnAFixtureAndSavesADrawingEzdxfAccepts) {
+    const fs::path out = file("out.dxf");
+    const KorProgramRun r = korcad({kFixture, "--script",
+                                    script("; draw two segments\nLINE\n0,0\n@100,0\n@0,50\n\nZOOM\nE\n").string(),
+                                    "--save", out.string()});
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Command: LINE"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Specify next point"), std::string::npos) << r.out;
+
+    AcDbDatabase db(false);
+    ASSERT_EQ(korReadDxf(&db, out, nullptr), Acad::eOk);
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    ads_name last;
+    ASSERT_EQ(acdbEntLast(last), RTNORM);
+    AcDbObjectId id;
+    ASSERT_EQ(acdbGetObjectId(id, last), Acad::eOk);
+    {
+        AcDbObjectPointer<AcDbLine> line(id, AcDb::kForRead);
+        ASSERT_TRUE(line) << "the last entity is not a line";
+        EXPECT_EQ(line->startPoint(), AcGePoint3d(100, 0, 0));
+        EXPECT_EQ(line->endPoint(), AcGePoint3d(100, 50, 0));
+    }
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+
+    if (!korEzdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed";
+    std::string report;
+    EXPECT_TRUE(korEzdxfAuditPasses(out, report)) << report;
+}
+
+// A line the host cannot follow ends the run with status 1 and a message
+// naming the script and its line; the drawing is saved only when asked.
+TEST_F(Korcad, BadScriptLinesExitNonzeroNamingTheLine) {
+    struct Case {
+        std::string text;
+        std::string where;
+    };
+    const Case cases[] = {
+        {"LINE\n0,0\n10,0\n\nNOSUCHCMD\nLINE\n", "run.scr line 5"},
+        {"LINE\nnot a point\n0,0\n10,0\n\n", "run.scr line 2"},
+        {"@ok\n", "run.scr line 1"},
+    };
+    for (const Case& c : cases) {
+        const KorProgramRun r = korcad({"--script", script(c.text).string()});
+        EXPECT_EQ(r.exitStatus, 1) << c.text << r.out << r.err;
+        EXPECT_NE(r.err.find(c.where), std::string::npos) << c.text << r.err;
+    }
+    EXPECT_FALSE(fs::exists(file("out.dxf")));
+}
+
+// Files that are not there, or a module that is not one, are clear errors
+// (status 2) before anything runs.
+TEST_F(Korcad, MissingFilesAreClearErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{file("nosuch.dxf").string()}, "does not exist"},
+        {{"--script", file("nosuch.scr").string()}, "Cannot open the script file"},
+        {{"--module", file("nosuch.so").string()}, "does not exist"},
+        {{"--module", KOR_TEST_NOENTRY}, "does not export acrxEntryPoint"},
+        {{"--frobnicate"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        const KorProgramRun r = korcad(c.args);
+        EXPECT_EQ(r.exitStatus, 2) << c.args[0] << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << r.err;
+    }
+}
+
+// A module named on the command line loads at start (its command runs,
+// its reactor hears the host's commands) and unloads at exit.
+TEST_F(Korcad, LoadsAndUnloadsModulesGivenOnTheCommandLine) {
+    const KorProgramRun r = korcad({"--module", KOR_TEST_MODULE, "--script", script("hallo\nZOOM\nE\n").string()});
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    const std::string expected[] = {"[testmodule] loaded", "[testmodule] start TESTHELLO", "Hello from the test module.",
+                                    "[testmodule] start ZOOM", "[testmodule] unloaded"};
+    size_t at = 0;
+    for (const std::string& e : expected) {
+        at = r.out.find(e, at);
+        ASSERT_NE(at, std::string::npos) << e << "\n" << r.out;
+    }
+}
+
+// Without --no-default-modules the plug-in next to the program loads at
+// start and unloads at exit (writing its settings file into the system
+// folder); when it is not built, one line says so and the run goes on.
+TEST_F(Korcad, DefaultModuleFromTheProgramFolder) {
+    const KorProgramRun r = korcad({"--script", script("LINE\n0,0\n1,1\n\n").string()}, true);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    const fs::path bin = fs::path(KOR_KORCAD).parent_path();
+    if (fs::exists(bin / "libKor02.so") || fs::exists(bin / "Kor02.so")) {
+        EXPECT_EQ(r.err, "") << r.err;
+        EXPECT_TRUE(fs::exists(file("system") / "option.kor"));
+    } else {
+        EXPECT_NE(r.err.find("Kor02 is not installed next to the program; going on without it"), std::string::npos)
+            << r.err;
+    }
+}
+
+// Piped standard input is read like a script, prompts and answers echoed.
+TEST_F(Korcad, ReadsStandardInputWithoutAScript) {
+    const KorProgramRun r = korcad({});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_NE(r.out.find("Command: "), std::string::npos) << r.out;
+}
+
+}  // namespace

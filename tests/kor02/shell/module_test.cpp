@@ -1,0 +1,268 @@
+// The module as the host loads and unloads it: the command group with its
+// 105 commands, the main window's title and icon, the settings file, the
+// commands that are not available yet, the about box and the help command.
+#include "tests/support/korhosttest.h"
+
+#include "host/db/database.h"
+
+#include "kor01/utitools.h"
+
+#include "host/mfc/afxwin.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cwctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kModule = KOR_BINARY_DIR "/bin/libKor02.so";
+
+// The command table in registration order.
+const std::vector<std::wstring> kCommands = {
+    L"aboutkor", L"korhelp", L"jzline", L"cpt", L"line12", L"line78", L"linet", L"line12L", L"line78L",
+    L"linetL", L"line12Z", L"line78Z", L"linetZ", L"line12Z1", L"line78Z1", L"linetZ1", L"gf2", L"gf2t",
+    L"gf2l", L"gf2b", L"gf2r", L"gf3", L"gf3t", L"gf3l", L"gf3b", L"gf3r", L"gf4", L"gf4t", L"gf4l",
+    L"gf4b", L"gf4r", L"oht", L"ohr", L"ohb", L"ohl", L"ohro", L"tx", L"tx1", L"ogsm", L"ocdma", L"otd",
+    L"ocdma2", L"owcdma", L"owlan", L"odcs", L"ophs", L"gfgsm", L"gfcdma", L"gftd", L"gfcdma2",
+    L"gfwcdma", L"gfwlan", L"gfdcs", L"gfphs", L"saij", L"hl2", L"hl3", L"hl4", L"fl2", L"fl3", L"fl4",
+    L"dq", L"dq21", L"dq12", L"fz", L"nta", L"nba", L"nla", L"nra", L"nhe", L"nve", L"cgsm", L"alt",
+    L"aib", L"ptos", L"bll", L"ull", L"upll", L"dvll", L"avll", L"exll", L"krconfig", L"subv", L"mm",
+    L"mfcopy", L"codeor", L"ddp", L"mmf", L"mld", L"mst", L"mlt", L"sal", L"rlk", L"mlk", L"clk", L"sdp",
+    L"hdp", L"scode", L"hcode", L"stype", L"htype", L"szymap", L"hzymap", L"s2p", L"djz"};
+
+const std::set<std::wstring> kBuiltCommands = {L"aboutkor", L"korhelp"};
+
+// The tests load and unload the module themselves; whatever a test leaves
+// loaded is unloaded before the fixture drops the drawing.
+class ModuleTest : public KorHostTest {
+protected:
+    void TearDown() override {
+        if (korModuleAppId(kModule.string())) {
+            KorOutputCapture quiet;
+            korUnloadModule(kModule.string(), nullptr, true);
+        }
+        KorHostTest::TearDown();
+    }
+    void load() {
+        std::wstring why;
+        KorOutputCapture quiet;
+        ASSERT_TRUE(korLoadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    }
+    void unload() {
+        std::wstring why;
+        KorOutputCapture quiet;
+        ASSERT_TRUE(korUnloadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    }
+    fs::path settingsFile() const { return systemDir() / "option.kor"; }
+
+    struct StoredEntry {
+        std::wstring key;
+        int kind = -1;
+        std::wstring value;
+    };
+    // The entries of a settings file, read item by item.
+    static std::vector<StoredEntry> readSettings(const fs::path& path, long& version) {
+        std::vector<StoredEntry> entries;
+        FILE* fp = std::fopen(path.string().c_str(), "rb");
+        if (!fp) return entries;
+        int count = 0;
+        if (UtiTools.X_FRead(version, fp) && UtiTools.X_FRead(count, fp)) {
+            for (int i = 0; i < count; ++i) {
+                StoredEntry e;
+                CString key, s;
+                int n = 0;
+                double d = 0;
+                if (!UtiTools.X_FRead(key, fp) || !UtiTools.X_FRead(e.kind, fp)) break;
+                e.key = key.str();
+                if (e.kind == 0 && UtiTools.X_FRead(n, fp)) e.value = std::to_wstring(n);
+                if (e.kind == 1 && UtiTools.X_FRead(d, fp)) e.value = std::to_wstring(d);
+                if (e.kind == 2 && UtiTools.X_FRead(s, fp)) e.value = s.str();
+                entries.push_back(e);
+            }
+        }
+        std::fclose(fp);
+        return entries;
+    }
+    static std::wstring valueOf(const std::vector<StoredEntry>& entries, const std::wstring& key) {
+        for (const StoredEntry& e : entries)
+            if (e.key == key) return e.value;
+        return L"(missing)";
+    }
+};
+
+TEST_F(ModuleTest, LoadRegistersEveryCommandUnderItsGroupAndUnloadRemovesThem) {
+    ASSERT_EQ(kCommands.size(), 105u);
+    std::set<std::wstring> folded;
+    for (std::wstring name : kCommands) {
+        for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
+        folded.insert(name);
+    }
+    EXPECT_EQ(folded.size(), 105u) << "the names differ also when case is ignored";
+
+    load();
+    AcEdCommandStack* stack = acedRegCmds;
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->groupCommands(L"Quillon"), kCommands);
+    for (const std::wstring& name : kCommands) {
+        const AcEdCommand* cmd = stack->lookupGlobalCmd(name.c_str());
+        ASSERT_NE(cmd, nullptr) << korEdToUtf8(name);
+        EXPECT_STREQ(cmd->groupName(), L"Quillon");
+        EXPECT_STREQ(cmd->globalName(), name.c_str());
+        EXPECT_STREQ(cmd->localName(), name.c_str());
+        EXPECT_EQ(cmd->commandFlags(), ACRX_CMD_MODAL | ACRX_CMD_USEPICKSET) << korEdToUtf8(name);
+    }
+    unload();
+    EXPECT_TRUE(stack->groupCommands(L"Quillon").empty());
+    for (const std::wstring& name : kCommands) EXPECT_EQ(stack->lookupGlobalCmd(name.c_str()), nullptr);
+}
+
+TEST_F(ModuleTest, UnloadingTwiceDoesNothingTheSecondTimeAndTheModuleLoadsAgain) {
+    load();
+    unload();
+    std::wstring why;
+    EXPECT_FALSE(korUnloadModule(kModule.string(), &why));
+    EXPECT_NE(why.find(L"not loaded"), std::wstring::npos) << korEdToUtf8(why);
+    load();
+    EXPECT_EQ(acedRegCmds->groupCommands(L"Quillon").size(), 105u);
+    const KorHostRun r = run({L"aboutkor", L"@ok", L"cpt"});
+    EXPECT_TRUE(r.ok()) << r;
+    EXPECT_TRUE(r.contains(L"命令 cpt 尚未提供。")) << r;
+}
+
+TEST_F(ModuleTest, LoadBrandsTheMainWindow) {
+    load();
+    CMDIFrameWnd* frame = acedGetAcadFrame();
+    ASSERT_NE(frame, nullptr);
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_EQ(title, L"澜图维室内覆盖设计系统 V6.0");
+    const LRESULT big = frame->SendMessageW(WM_GETICON, ICON_BIG, 0);
+    const LRESULT small = frame->SendMessageW(WM_GETICON, ICON_SMALL, 0);
+    EXPECT_NE(big, 0);
+    EXPECT_EQ(big, small);
+}
+
+TEST_F(ModuleTest, WithoutASettingsFileTheDefaultsStayAndUnloadWritesAllEntries) {
+    ASSERT_FALSE(fs::exists(settingsFile()));
+    load();
+    EXPECT_FALSE(fs::exists(settingsFile()));
+    unload();
+    long version = 0;
+    const std::vector<StoredEntry> entries = readSettings(settingsFile(), version);
+    EXPECT_EQ(version, 1001);
+    ASSERT_EQ(entries.size(), 402u);
+    EXPECT_EQ(entries.front().key, L"&m_dPBlockScale");
+    EXPECT_EQ(entries.back().key, L"&m_4fl_phs");
+    EXPECT_EQ(valueOf(entries, L"&m_dXx"), std::to_wstring(6000.0));
+    EXPECT_EQ(valueOf(entries, L"&m_nCodeOrderMode"), L"1");
+    EXPECT_EQ(valueOf(entries, L"&m_lTiaoLineWidth"), L"1");
+    EXPECT_EQ(valueOf(entries, L"&m_l8DLineType"), L"CONTINUOUS");
+    EXPECT_EQ(valueOf(entries, L"&m_40oh_d_phs"), std::to_wstring(0.0));
+}
+
+TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
+    {
+        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        UtiTools.X_FWrite(1001L, fp);
+        UtiTools.X_FWrite(2, fp);
+        UtiTools.X_FWrite(CString(L"&m_dXx"), fp);
+        UtiTools.X_FWrite(1, fp);
+        UtiTools.X_FWrite(1234.5, fp);
+        UtiTools.X_FWrite(CString(L"&m_l12LineType"), fp);
+        UtiTools.X_FWrite(2, fp);
+        UtiTools.X_FWrite(CString(L"DASHED"), fp);
+        std::fclose(fp);
+    }
+    load();
+    unload();
+    long version = 0;
+    const std::vector<StoredEntry> entries = readSettings(settingsFile(), version);
+    ASSERT_EQ(entries.size(), 402u);
+    EXPECT_EQ(valueOf(entries, L"&m_dXx"), std::to_wstring(1234.5));
+    EXPECT_EQ(valueOf(entries, L"&m_l12LineType"), L"DASHED");
+    EXPECT_EQ(valueOf(entries, L"&m_dYy"), std::to_wstring(1000.0));
+}
+
+TEST_F(ModuleTest, CommandsNotAvailableYetSaySoInOneLine) {
+    load();
+    std::vector<std::wstring> lines;
+    for (const std::wstring& name : kCommands)
+        if (!kBuiltCommands.count(name)) lines.push_back(name);
+    const KorHostRun r = run(lines);
+    EXPECT_TRUE(r.ok()) << r;
+    for (const std::wstring& name : lines) {
+        const std::wstring line = L"\n命令 " + name + L" 尚未提供。";
+        const size_t at = r.output.find(line);
+        ASSERT_NE(at, std::wstring::npos) << korEdToUtf8(name) << "\n" << r;
+        EXPECT_EQ(r.output.find(line, at + 1), std::wstring::npos) << korEdToUtf8(name);
+    }
+}
+
+TEST_F(ModuleTest, AboutBoxClosesWithOkCancelOrEscape) {
+    load();
+    const KorHostRun shown = run({L"aboutkor", L"@show", L"@ok"});
+    EXPECT_TRUE(shown.ok()) << shown;
+    for (const wchar_t* text : {L"关于 澜图维室内覆盖设计系统2007", L"澜图维室内覆盖设计系统2007", L"确定",
+                                L"\"取消\" hidden disabled", L"kor@example.com"})
+        EXPECT_TRUE(shown.contains(text)) << korEdToUtf8(text) << "\n" << shown;
+    for (const wchar_t* close : {L"@ok", L"@cancel", L"*CANCEL*"}) {
+        const KorHostRun r = run({L"aboutkor", close, L"cpt"});
+        EXPECT_TRUE(r.ok()) << r;
+        EXPECT_TRUE(r.contains(L"命令 cpt 尚未提供。")) << "the box stayed open after " << korEdToUtf8(close) << "\n" << r;
+    }
+}
+
+TEST_F(ModuleTest, HelpWithoutAViewerDoesNothingVisible) {
+    load();
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    ::setenv("PATH", (tempDir() / "no-viewer-here").string().c_str(), 1);
+    const KorHostRun r = run({L"korhelp"});
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_TRUE(r.ok()) << r;
+    // Only the command line's own prompts were printed.
+    std::wistringstream lines(r.output);
+    for (std::wstring line; std::getline(lines, line);)
+        EXPECT_TRUE(line.empty() || line.rfind(L"Command:", 0) == 0) << korEdToUtf8(line);
+}
+
+TEST(HelpFile, IsACompiledHelpFileInTheInstalledSystemFolder) {
+#ifndef KOR_HELP_FILE_BUILT
+    GTEST_SKIP() << "chmcmd was not found when the build was configured";
+#else
+    const fs::path file = fs::path(KOR_BINARY_DIR) / "bin" / "system" / "澜图维室内覆盖设计软件使用问答.chm";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "ITSF");
+#endif
+}
+
+TEST(ZentrixRes, HoldsTheElevenToolbarButtonsByName) {
+    void* library = dlopen(KOR_BINARY_DIR "/bin/libZentrixRes.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const HINSTANCE instance = korInstanceOf(dlsym(library, "kZentrixBitmaps"));
+    ASSERT_NE(instance, nullptr);
+    for (const wchar_t* name : {L"CPT", L"LINE12", L"LINE78", L"LINET", L"GF2", L"GF3", L"GF4", L"OHT", L"TX",
+                                L"OGSM", L"GFGSM"}) {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.Attach(LoadBitmapW(instance, name))) << korEdToUtf8(name);
+        BITMAP info{};
+        bitmap.GetBitmap(&info);
+        EXPECT_EQ(info.bmWidth, 16) << korEdToUtf8(name);
+        EXPECT_EQ(info.bmHeight, 16) << korEdToUtf8(name);
+    }
+    EXPECT_EQ(LoadBitmapW(instance, L"GF5"), nullptr);
+    dlclose(library);
+    EXPECT_EQ(LoadBitmapW(instance, L"GF2"), nullptr) << "the buttons leave with the library";
+}
+
+}  // namespace
