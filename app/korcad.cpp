@@ -11,9 +11,9 @@
 #include "host/commands/hostcmds.h"
 #include "host/db/database.h"
 #include "host/ed/aced.h"
-#include "host/render/render.h"
 #include "host/mfc/afxwin.h"
 #include "host/mfc/hostwindows.h"
+#include "host/render/render.h"
 
 #include <unistd.h>
 

@@ -57,10 +57,10 @@ public:
     // A new anonymous group of the entities in this order; its id, or null.
     AcDbObjectId CreateGroup(const AcDbObjectIdArray& ids);
 
-    // Gives the block reference (open for write, in a database) one
-    // attribute per constant-free attribute definition of the block
-    // definition, placed by the rotation, then the scaling, then the
-    // translation.
+    // Gives the block reference (open for write) one attribute per attribute
+    // definition of the block definition that is not constant, with the
+    // definition's text, placed by the rotation, then the scaling, then the
+    // translation (from the definition's base point).
     Acad::ErrorStatus makeAttributes(AcDbObjectId blockDefId, AcDbBlockReference* blockRef,
                                      const AcGeMatrix3d& translation, const AcGeMatrix3d& scaling,
                                      const AcGeMatrix3d& rotation);

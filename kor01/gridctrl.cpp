@@ -379,21 +379,27 @@ BOOL CGridCtrlListStyle::InsertRow(const CPtrArray& values, int row) {
     return InsertRow(values.GetData(), row);
 }
 
+void* CGridCtrlListStyle::boundValue(int row, int column) const {
+    if (row < 1 || column < 0 || static_cast<size_t>(row) >= m_values.size() ||
+        static_cast<size_t>(column) >= m_columns.size())
+        return nullptr;
+    const auto& values = m_values[static_cast<size_t>(row)];
+    return values.empty() ? nullptr : values[static_cast<size_t>(column)];
+}
+
 CString CGridCtrlListStyle::GetItemText(int row, int column) const {
     if (row < 1 || !IsValidCell(row, column)) return CGridCtrl::GetItemText(row, column);
-    const auto& values = m_values[static_cast<size_t>(row)];
-    if (values.empty()) return CString();
-    return valueText(values[static_cast<size_t>(column)], m_columns[static_cast<size_t>(column)].nValueType);
+    const void* value = boundValue(row, column);
+    return value ? valueText(value, m_columns[static_cast<size_t>(column)].nValueType) : CString();
 }
 
 bool CGridCtrlListStyle::EditCell(int row, int column, const CString& text, CString& error) {
     if (!CheckEditable(row, column, error)) return false;
-    const auto& values = m_values[static_cast<size_t>(row)];
-    if (values.empty()) {
-        error.Format(L"row %d is bound to no values", row);
+    void* value = boundValue(row, column);
+    if (!value) {
+        error.Format(L"cell %d,%d is bound to no value", row, column);
         return false;
     }
-    void* value = values[static_cast<size_t>(column)];
     const _GC_COL& col = m_columns[static_cast<size_t>(column)];
     switch (col.nCellType) {
     case GC_CELL_COLOR: return storeColor(value, col.nValueType, text, error);
@@ -403,13 +409,11 @@ bool CGridCtrlListStyle::EditCell(int row, int column, const CString& text, CStr
 }
 
 bool CGridCtrlListStyle::CellColor(int row, int column, COLORREF& color) const {
-    if (row < 1 || !IsValidCell(row, column)) return false;
+    const void* value = boundValue(row, column);
+    if (!value) return false;
     const _GC_COL& col = m_columns[static_cast<size_t>(column)];
-    const auto& values = m_values[static_cast<size_t>(row)];
-    if (col.nCellType != GC_CELL_COLOR || col.nValueType != GC_VALUE_INT || values.empty() ||
-        !values[static_cast<size_t>(column)])
-        return false;
-    color = colorOfIndex(*static_cast<const int*>(values[static_cast<size_t>(column)]));
+    if (col.nCellType != GC_CELL_COLOR || col.nValueType != GC_VALUE_INT) return false;
+    color = colorOfIndex(*static_cast<const int*>(value));
     return true;
 }
 
@@ -456,6 +460,10 @@ CString CGridCtrlParaStyle::GetItemText(int row, int column) const {
 bool CGridCtrlParaStyle::EditCell(int row, int column, const CString& text, CString& error) {
     if (!CheckEditable(row, column, error)) return false;
     const _GC_PARAM* p = recordAt(row);
+    if (!p) {
+        error.Format(L"row %d is bound to no record", row);
+        return false;
+    }
     const _GC_PARAM_DESC& d = *p->pDesc;
     if (d.nParamType == GC_PARAM_HEADER) {
         error.Format(L"row %d is a group header", row);

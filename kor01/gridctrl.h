@@ -119,6 +119,8 @@ protected:
     bool CellColor(int row, int column, COLORREF& color) const override;
 
 private:
+    // The value a cell is bound to; null for header and unbound cells.
+    void* boundValue(int row, int column) const;
     std::vector<_GC_COL> m_columns;
     std::vector<std::vector<void*>> m_values;  // by row; empty for rows not bound
 };

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 
 const AcDbObjectId AcDbObjectId::kNull;
 
@@ -376,11 +377,45 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     return Acad::eOk;
 }
 
+// --- Packed groups ---
+
+AcDbDxfGroups KorPackedGroups::unpack() const {
+    AcDbDxfGroups groups;
+    size_t at = 0;
+    while (at + 2 * sizeof(std::int32_t) <= m_bytes.size()) {
+        std::int32_t code = 0;
+        std::uint32_t length = 0;
+        std::memcpy(&code, m_bytes.data() + at, sizeof code);
+        std::memcpy(&length, m_bytes.data() + at + sizeof code, sizeof length);
+        at += sizeof code + sizeof length;
+        length = static_cast<std::uint32_t>(std::min<size_t>(length, m_bytes.size() - at));
+        groups.push_back({code, std::string(m_bytes.data() + at, length)});
+        at += length;
+    }
+    return groups;
+}
+
+void KorPackedGroups::pack(const AcDbDxfGroups& groups) {
+    size_t total = 0;
+    for (const AcDbDxfGroup& g : groups) total += 2 * sizeof(std::int32_t) + g.text.size();
+    std::vector<char> bytes(total);
+    char* out = bytes.data();
+    for (const AcDbDxfGroup& g : groups) {
+        const std::int32_t code = g.code;
+        const auto length = static_cast<std::uint32_t>(g.text.size());
+        std::memcpy(out, &code, sizeof code);
+        std::memcpy(out + sizeof code, &length, sizeof length);
+        out += sizeof code + sizeof length;
+        if (length) std::memcpy(out, g.text.data(), length);
+        out += length;
+    }
+    m_bytes = std::move(bytes);
+}
+
 resbuf* AcDbObject::xData(const wchar_t* appName) const {
     AcDbDxfGroups picked;
-    const std::string app = appName ? korWideToUtf8(appName) : std::string();
     bool take = false;
-    for (const AcDbDxfGroup& g : m_xdata) {
+    for (const AcDbDxfGroup& g : m_xdata.unpack()) {
         if (g.code == 1001) take = !appName || korNameEquals(korUtf8ToWide(g.text), appName);
         if (take) picked.push_back(g);
     }
@@ -418,27 +453,29 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk) return es;
 
+    AcDbDxfGroups data = m_xdata.unpack();
     for (auto& [name, groups] : apps) {
         // Find the existing block of this application.
-        size_t begin = m_xdata.size(), end = m_xdata.size();
-        for (size_t i = 0; i < m_xdata.size(); ++i) {
-            if (m_xdata[i].code != 1001) continue;
-            if (begin != m_xdata.size()) {
+        size_t begin = data.size(), end = data.size();
+        for (size_t i = 0; i < data.size(); ++i) {
+            if (data[i].code != 1001) continue;
+            if (begin != data.size()) {
                 end = i;
                 break;
             }
-            if (korNameEquals(korUtf8ToWide(m_xdata[i].text), name)) begin = i;
+            if (korNameEquals(korUtf8ToWide(data[i].text), name)) begin = i;
         }
         const bool removeOnly = groups.size() == 1;
-        const auto first = m_xdata.begin() + static_cast<std::ptrdiff_t>(begin);
-        const auto last = m_xdata.begin() + static_cast<std::ptrdiff_t>(end);
-        if (begin == m_xdata.size()) {
-            if (!removeOnly) m_xdata.insert(m_xdata.end(), groups.begin(), groups.end());
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last = data.begin() + static_cast<std::ptrdiff_t>(end);
+        if (begin == data.size()) {
+            if (!removeOnly) data.insert(data.end(), groups.begin(), groups.end());
         } else {
-            const auto at = m_xdata.erase(first, last);
-            if (!removeOnly) m_xdata.insert(at, groups.begin(), groups.end());
+            const auto at = data.erase(first, last);
+            if (!removeOnly) data.insert(at, groups.begin(), groups.end());
         }
     }
+    m_xdata.pack(data);
     return Acad::eOk;
 }
 
@@ -490,7 +527,7 @@ static AcDbObjectId resolveHandle(AcDbDxfFiler* filer, const AcDbDxfGroup& g) {
 }
 
 Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
-    m_xdata = filer->splitOffXData();
+    m_xdata.pack(filer->splitOffXData());
     AcDbDxfGroup g;
     while (filer->next(g)) {
         if (g.code == 5 || g.code == 105) {
@@ -535,7 +572,7 @@ Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
     }
     filer->writeGroups(m_appGroups);
     filer->writeObjectId(330, m_ownerId);
-    filer->setXDataToWrite(m_xdata);
+    filer->setXDataToWrite(m_xdata.unpack());
     return Acad::eOk;
 }
 
@@ -560,6 +597,27 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::Op
         return Acad::eNotAnEntity;
     }
     return Acad::eOk;
+}
+
+// --- Entity names ---
+
+namespace {
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>()(s); }
+};
+struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const { return a == b; }
+};
+}  // namespace
+
+KorName::KorName(std::wstring_view name) {
+    // Elements of an unordered set keep their address; names are never removed.
+    static std::unordered_set<std::wstring, NameHash, NameEqual> names;
+    auto it = names.find(name);
+    if (it == names.end()) it = names.emplace(name).first;
+    m_name = &*it;
 }
 
 // --- Entities ---
@@ -680,7 +738,9 @@ static void setRealAt(AcDbDxfGroups& groups, size_t i, double v) {
 Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk) return es;
-    AcDbDxfGroups& x = xdataGroups();
+    if (!hasXData()) return Acad::eOk;
+    AcDbDxfGroups x = xdataGroups();
+    bool changed = false;
     const double scale = xform.scale();
     for (size_t i = 0; i < x.size(); ++i) {
         const int code = x[i].code;
@@ -706,11 +766,16 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
             }
             for (int k = 0; k < n; ++k) setRealAt(x, at[k], r[k]);
             i += static_cast<size_t>(n - 1);
+            changed = true;
         } else if (code == 1041 || code == 1042) {
             double v = 0.0;
-            if (AcDbDxfFiler::parseReal(x[i], v)) setRealAt(x, i, v * scale);
+            if (AcDbDxfFiler::parseReal(x[i], v)) {
+                setRealAt(x, i, v * scale);
+                changed = true;
+            }
         }
     }
+    if (changed) setXDataGroups(x);
     return Acad::eOk;
 }
 

@@ -293,6 +293,19 @@ private:
     AcDbDxfGroups m_xdataOut;
 };
 
+// DXF groups packed into one buffer (code, length and text of each). Most
+// entities of a drawing carry extended data, and one allocation per object
+// holds it far more compactly than a vector of strings.
+class KorPackedGroups {
+public:
+    bool empty() const { return m_bytes.empty(); }
+    AcDbDxfGroups unpack() const;
+    void pack(const AcDbDxfGroups& groups);
+
+private:
+    std::vector<char> m_bytes;
+};
+
 // Axis-aligned extents in world coordinates; empty until a point is added.
 class AcDbExtents {
 public:
@@ -390,9 +403,11 @@ protected:
     // Copies this class's state into a fresh object of the same class; every
     // subclass with state overrides it and calls its parent's.
     virtual void copyFieldsTo(AcDbObject* target) const;
-    // The extended data as its DXF groups (1001 and what follows).
-    AcDbDxfGroups& xdataGroups() { return m_xdata; }
-    const AcDbDxfGroups& xdataGroups() const { return m_xdata; }
+    // The extended data as its DXF groups (1001 and what follows): a copy,
+    // stored back with setXDataGroups.
+    AcDbDxfGroups xdataGroups() const { return m_xdata.unpack(); }
+    void setXDataGroups(const AcDbDxfGroups& groups) { m_xdata.pack(groups); }
+    bool hasXData() const { return !m_xdata.empty(); }
 
 private:
     friend class AcDbDatabase;
@@ -402,11 +417,27 @@ private:
     AcDbObjectIdArray m_reactors;
     // Extended data as its DXF groups (1001 and what follows), so that a drawing
     // loads and saves it without conversion; xData/setXData convert.
-    AcDbDxfGroups m_xdata;
+    KorPackedGroups m_xdata;
     // 102 groups other than the reactors and the extension dictionary, kept verbatim.
     AcDbDxfGroups m_appGroups;
     bool m_erased = false;
     bool m_modified = false;
+};
+
+// A layer or linetype name as an entity holds it. A drawing uses a few
+// names for many entities, so each distinct name is stored once for the
+// session and entities keep a pointer to it.
+class KorName {
+public:
+    KorName(const wchar_t* name) : KorName(std::wstring_view(name ? name : L"")) {}
+    KorName(const std::wstring& name) : KorName(std::wstring_view(name)) {}
+    explicit KorName(std::wstring_view name);
+    const wchar_t* c_str() const { return m_name->c_str(); }
+    const std::wstring& str() const { return *m_name; }
+    operator std::wstring_view() const { return *m_name; }
+
+private:
+    const std::wstring* m_name;
 };
 
 // Base of every graphical object.
@@ -458,8 +489,8 @@ protected:
     bool readEntityGroup(const AcDbDxfGroup& group);
 
 private:
-    std::wstring m_layer = L"0";
-    std::wstring m_linetype = L"BYLAYER";
+    KorName m_layer = L"0";
+    KorName m_linetype = L"BYLAYER";
     int m_colorIndex = 256;
     double m_linetypeScale = 1.0;
     AcDb::Visibility m_visibility = AcDb::kVisible;

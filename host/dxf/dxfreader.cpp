@@ -37,10 +37,17 @@ struct Item {
     AcDbDxfGroups groups;
 };
 
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Structure words and object types are compared as DXF readers do: without
+// the blanks around them and regardless of case (word is upper case).
 bool trimmedEquals(std::string_view value, std::string_view word) {
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    return value == word;
+    if (value.size() != word.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (upperAscii(value[i]) != word[i]) return false;
+    return true;
 }
 
 std::string trimmed(std::string_view value) {
@@ -65,6 +72,14 @@ const AcDbDxfGroup* firstGroup(const AcDbDxfGroups& groups, int code) {
         if (g.code == 1001) break;
     }
     return nullptr;
+}
+
+// The type of an object from its 0 group: written back in upper case, the
+// form every class and structure check uses.
+std::string objectType(std::string_view value) {
+    std::string type = trimmed(value);
+    for (char& c : type) c = upperAscii(c);
+    return type;
 }
 
 int versionNumber(std::string_view acadver) {
@@ -250,7 +265,7 @@ Acad::ErrorStatus Reader::run() {
             skipSection();
             continue;
         }
-        const std::string name = trimmed(t.value);
+        const std::string name = objectType(t.value);
         static const struct {
             const char* name;
             Section section;
@@ -348,16 +363,24 @@ void Reader::readHeader() {
     AcDbDxfGroups& header = m_db->dxfHeader();
     header.clear();
     header.reserve(raw.size());
+    std::vector<std::uint32_t> lines;  // of each header group
+    lines.reserve(raw.size());
     for (const RawGroup& r : raw) {
+        // Values belong to the variable (9 group) before them.
+        if (header.empty() && r.code != 9) {
+            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
+            continue;
+        }
         AcDbDxfGroup& g = header.emplace_back();
         g.code = r.code;
         decodeInto(r.value, g.text, r.line);
+        lines.push_back(r.line);
     }
     for (std::size_t i = 0; i + 1 < header.size(); ++i) {
         if (header[i].code != 9 || !trimmedEquals(header[i].text, "$HANDSEED")) continue;
         const AcDbHandle seed = AcDbHandle::fromHex(trimmed(header[i + 1].text));
         if (seed.value() > kMaxFileHandle)
-            problem(raw[i + 1].line, "$HANDSEED '" + trimmed(header[i + 1].text).substr(0, 20) +
+            problem(lines[i + 1], "$HANDSEED '" + trimmed(header[i + 1].text).substr(0, 20) +
                                          "' is out of range; new handles follow the highest handle in the file");
         else
             m_db->setHandseed(seed);
@@ -444,6 +467,10 @@ bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
 }
 
 AcDbObject* Reader::makeObject(Item& item, bool entity) {
+    if (item.type.empty()) {
+        problem(item.line, "object without a type is skipped");
+        return nullptr;
+    }
     const AcRxClass* cls = classFor(item.type);
     AcDbObject* obj = cls ? cls->create() : nullptr;
     if (obj) {
@@ -495,7 +522,7 @@ void Reader::readTables() {
             return;
         }
         Item item;
-        item.type = trimmed(t.value);
+        item.type = objectType(t.value);
         item.line = t.line;
         if (!collect(item)) return;
         if (item.type != "TABLE") {
@@ -554,11 +581,11 @@ void Reader::readTable(Item& tableItem) {
             break;
         }
         Item item;
-        item.type = trimmed(t.value);
+        item.type = objectType(t.value);
         item.line = t.line;
         if (!collect(item)) break;
         if (!table) continue;
-        AcDbSymbolTableRecord* rec = korNewSymbolTableRecord(korWiden(item.type));
+        AcDbSymbolTableRecord* rec = item.type.empty() ? nullptr : korNewSymbolTableRecord(korWiden(item.type));
         if (!rec) {
             objectProblem(item, "is not a record of the " + name + " table; skipped");
             continue;
@@ -749,7 +776,7 @@ void Reader::readEntities() {
             return;
         }
         Item item;
-        item.type = trimmed(t.value);
+        item.type = objectType(t.value);
         item.line = t.line;
         if (!collect(item)) break;
         const bool sub = item.type == "VERTEX" || item.type == "ATTRIB" || item.type == "SEQEND";
@@ -780,7 +807,7 @@ void Reader::readBlocks() {
             return;
         }
         Item item;
-        item.type = trimmed(t.value);
+        item.type = objectType(t.value);
         item.line = t.line;
         if (!collect(item)) break;
 
@@ -868,7 +895,7 @@ void Reader::readObjects() {
             return;
         }
         Item item;
-        item.type = trimmed(t.value);
+        item.type = objectType(t.value);
         item.line = t.line;
         if (!collect(item)) return;
         const AcDbHandle h = itemHandle(item);

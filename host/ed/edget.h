@@ -61,8 +61,9 @@ int acedGetString(int cronly, const wchar_t* prompt, wchar_t* result, size_t buf
 // as listed; Enter RTNONE, leaving the buffer as it was.
 int acedGetKword(const wchar_t* prompt, wchar_t* result, size_t bufLen = 133);
 // Picks the entity under a point: the nearest within the pick box (PICKBOX
-// pixels of the current view). RTERROR when nothing is there (after the
-// message, asked again), RTNONE for Enter, RTCAN for Escape.
+// pixels of the current view). RTERROR when nothing is there (after
+// printing "Nothing selected."; the caller decides whether to ask again),
+// RTNONE for Enter, RTCAN for Escape.
 int acedEntSel(const wchar_t* prompt, ads_name entity, ads_point point);
 
 // System variables: OSMODE, CMDECHO, PICKFIRST, PICKBOX, ORTHOMODE,

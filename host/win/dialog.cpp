@@ -432,6 +432,7 @@ INT_PTR korRunModalLoop(HWND dialog) {
     }
     while (korWindow(dialog) && !dialog->ended) {
         std::wstring line;
+        if (g_input && g_input->interactive()) g_output(L"\nDialog: ");
         if (!g_input || !g_input->nextLine(line)) {
             cancelAtEnd(dialog);
             continue;
@@ -472,9 +473,9 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     default: break;
     }
     const int byDefault = (type & MB_DEFBUTTON2) ? no : yes;
-    if (g_input && g_input->interactive()) g_output(yes == no ? L"\n(@ok)" : L"\n(@ok or @cancel)");
     for (;;) {
         std::wstring line;
+        if (g_input && g_input->interactive()) g_output(yes == no ? L"\n(@ok): " : L"\n(@ok or @cancel): ");
         if (!g_input || !g_input->nextLine(line)) return byDefault;
         const std::wstring t = lower(trim(line));
         if (t.empty() || t[0] == L';') continue;

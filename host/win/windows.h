@@ -403,8 +403,8 @@ typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 //                    when it was given. Unanswered, nothing is shown.
 //   WM_PAINT         "@picture": after the driver has drawn an empty white
 //                    well with a thin frame at the control's rectangle, the
-//                    control paints itself; BeginPaint/GetDC (CPaintDC,
-//                    CClientDC) of the control answer a device context on the
+//                    control paints itself; BeginPaint and GetDC of the
+//                    control (CPaintDC) answer a device context on the
 //                    picture with the origin at the control's top left, and
 //                    FillRect, DrawEdge, DrawTextW (dialog font, CJK) and
 //                    korDCCairo draw on it.

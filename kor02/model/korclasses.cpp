@@ -90,21 +90,6 @@ int CKorJzLine::ReadFields(VQReadFiler* filer) {
     return RTNORM;
 }
 
-// --- CKorLine ---
-
-const VQRuntimeClass* CKorLine::GetRuntimeClass() const { return &classCKorLine; }
-VQObject* CKorLine::CreateObject() { return new (std::nothrow) CKorLine(); }
-
-int CKorLine::WriteFields(VQWriteFiler* filer) {
-    KorWriteRecordVersion(filer);
-    return RTNORM;
-}
-
-int CKorLine::ReadFields(VQReadFiler* filer) {
-    KorReadRecordVersion(filer);
-    return RTNORM;
-}
-
 // --- KorLinkLineDicRecord ---
 
 const VQRuntimeClass* KorLinkLineDicRecord::GetRuntimeClass() const { return &classKorLinkLineDicRecord; }
@@ -116,21 +101,6 @@ int KorLinkLineDicRecord::WriteFields(VQWriteFiler* filer) {
 }
 
 int KorLinkLineDicRecord::ReadFields(VQReadFiler* filer) {
-    KorReadRecordVersion(filer);
-    return RTNORM;
-}
-
-// --- CKorNote ---
-
-const VQRuntimeClass* CKorNote::GetRuntimeClass() const { return &classCKorNote; }
-VQObject* CKorNote::CreateObject() { return new (std::nothrow) CKorNote(); }
-
-int CKorNote::WriteFields(VQWriteFiler* filer) {
-    KorWriteRecordVersion(filer);
-    return RTNORM;
-}
-
-int CKorNote::ReadFields(VQReadFiler* filer) {
     KorReadRecordVersion(filer);
     return RTNORM;
 }

@@ -5,10 +5,13 @@
 // in a named dictionary (base VQDicSubRecord). Every record starts with the
 // version 1001 written as a long; a reader reads its fields only after
 // that version. A class's identity for IsKindOf tests is its class record,
-// e.g. obj->IsKindOf(&CKorLine::classCKorLine).
+// e.g. obj->IsKindOf(&CKorLine::classCKorLine). The cable and the device
+// have their own headers.
 #pragma once
 
 #include "kordb/kordb.h"
+#include "kor02/model/korline.h"
+#include "kor02/model/kornote.h"
 
 // The version that starts every data record.
 inline constexpr long kKorRecordVersion = 1001;
@@ -43,19 +46,6 @@ public:
     static VQRuntimeClass classCKorJzLine;
 };
 
-// Feeder cable on a polyline.
-class CKorLine : public VQDataEntity {
-public:
-    CKorLine() = default;
-    const VQRuntimeClass* GetRuntimeClass() const override;
-    ~CKorLine() override = default;
-    int WriteFields(VQWriteFiler* filer) override;
-    int ReadFields(VQReadFiler* filer) override;
-
-    static VQObject* CreateObject();
-    static VQRuntimeClass classCKorLine;
-};
-
 // Cable link record in a named dictionary.
 class KorLinkLineDicRecord : public VQDicSubRecord {
 public:
@@ -67,19 +57,6 @@ public:
 
     static VQObject* CreateObject();
     static VQRuntimeClass classKorLinkLineDicRecord;
-};
-
-// Device on a block reference.
-class CKorNote : public VQDataEntity {
-public:
-    CKorNote() = default;
-    const VQRuntimeClass* GetRuntimeClass() const override;
-    ~CKorNote() override = default;
-    int WriteFields(VQWriteFiler* filer) override;
-    int ReadFields(VQReadFiler* filer) override;
-
-    static VQObject* CreateObject();
-    static VQRuntimeClass classCKorNote;
 };
 
 // System-diagram break line. Its record is empty: it writes and reads

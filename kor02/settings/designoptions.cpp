@@ -84,7 +84,7 @@ struct CableStyleMembers {
     CString CDesignOptions::*linetype;
 };
 // In cable-kind order.
-const std::array<CableStyleMembers, 6> kCableStyles = {{
+constexpr std::array<CableStyleMembers, 6> kCableStyles = {{
     {&CDesignOptions::m_l12LineColor, &CDesignOptions::m_l12LineWidth, &CDesignOptions::m_l12LineType},
     {&CDesignOptions::m_l78LineColor, &CDesignOptions::m_l78LineWidth, &CDesignOptions::m_l78LineType},
     {&CDesignOptions::m_lTiaoLineColor, &CDesignOptions::m_lTiaoLineWidth, &CDesignOptions::m_lTiaoLineType},

@@ -51,12 +51,29 @@ private:
 
 const std::string kFixture = KOR_FIXTURE_DIR "/house_plan_solvespace_AC1021.dxf";
 
+// The number of model-space entities of a drawing file.
+int modelSpaceCount(const fs::path& dxf) {
+    AcDbDatabase db(false);
+    if (korReadDxf(&db, dxf, nullptr) != Acad::eOk) return -1;
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    int count = 0;
+    ads_name at = {0, 0}, next;
+    while (acdbEntNext(at, next) == RTNORM) {
+        ++count;
+        at[0] = next[0];
+        at[1] = next[1];
+    }
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    return count;
+}
+
 TEST_F(Korcad, RunsAScriptOnAFixtureAndSavesADrawingEzdxfAccepts) {
-    const fs::path out = file("out.dxf");
+    const fs::path out = file("out.dxf"), picture = file("out.png");
     const KorProgramRun r = korcad({kFixture, "--script",
                                     script("; draw two segments\nLINE\n0,0\n@100,0\n@0,50\n\nZOOM\nE\n").string(),
-                                    "--save", out.string()});
+                                    "--save", out.string(), "--export", picture.string()});
     ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_GT(fs::file_size(picture), 1000u);
     EXPECT_NE(r.out.find("Command: LINE"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Specify next point"), std::string::npos) << r.out;
 
@@ -78,6 +95,15 @@ TEST_F(Korcad, RunsAScriptOnAFixtureAndSavesADrawingEzdxfAccepts) {
     if (!korEzdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed";
     std::string report;
     EXPECT_TRUE(korEzdxfAuditPasses(out, report)) << report;
+}
+
+// The drawing saved is the working one, also when the script opened another.
+TEST_F(Korcad, SavesTheDrawingTheScriptOpened) {
+    const fs::path out = file("opened.dxf");
+    const KorProgramRun r = korcad({"--script", script("OPEN\n" + kFixture + "\nLINE\n0,0\n1,1\n\n").string(),
+                                    "--save", out.string()});
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(modelSpaceCount(out), modelSpaceCount(kFixture) + 1);
 }
 
 // A line the host cannot follow ends the run with status 1 and a message

@@ -384,7 +384,12 @@ TEST_F(ArxToolsTest, InsertingADrawingFileAsABlock) {
         ASSERT_FALSE(GUARXTOOLS.addToModelSpace(line, false, &lib).isNull());
         EXPECT_EQ(line->setLayer(L"设备"), Acad::eOk);
         line->close();
-        ASSERT_FALSE(GUARXTOOLS.addToModelSpace(new AcDbBlockReference(AcGePoint3d(20, 0, 0), dev), true, &lib).isNull());
+        auto* ref = new AcDbBlockReference(AcGePoint3d(20, 0, 0), dev);
+        ASSERT_FALSE(GUARXTOOLS.addToModelSpace(ref, false, &lib).isNull());
+        const AcGeMatrix3d none;
+        ASSERT_EQ(GUARXTOOLS.makeAttributes(dev, ref, AcGeMatrix3d::translation(AcGeVector3d(20, 0, 0)), none, none),
+                  Acad::eOk);
+        ref->close();
         ASSERT_EQ(korWriteDxf(&lib, file, nullptr), Acad::eOk);
     }
     // Named as the callers name it: Windows separators and ".dwg".
@@ -407,6 +412,15 @@ TEST_F(ArxToolsTest, InsertingADrawingFileAsABlock) {
         AcDbObjectPointer<AcDbBlockReference> nested(tmpl->entityIds()[1], AcDb::kForRead);
         ASSERT_TRUE(nested);
         EXPECT_EQ(nested->blockTableRecord(), device);  // the drawing's own copy of the definition
+        std::unique_ptr<AcDbObjectIterator> atts(nested->attributeIterator());
+        int count = 0;
+        for (atts->start(); !atts->done(); atts->step()) {
+            AcDbObjectPointer<AcDbAttribute> att(atts->objectId(), AcDb::kForRead);
+            ASSERT_TRUE(att);
+            EXPECT_STREQ(att->tag(), L"CODE");
+            ++count;
+        }
+        EXPECT_EQ(count, 1);
         AcDbObjectPointer<AcDbBlockTableRecord> dev(device, AcDb::kForRead);
         EXPECT_EQ(dev->entityIds().length(), 3);
     }

@@ -265,3 +265,31 @@ TEST_F(GridTest, PictureDrawsTheCellsAndSwatches) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridWithoutWindowTest, RowsLeftUnboundShowNothingAndTakeNoEdits) {
+    CGridCtrlListStyle grid;
+    ASSERT_TRUE(grid.Init(kColumns, 5));
+    Values v;
+    void* row[] = {&v.names[0], &v.colors[0], &v.widths[0], &v.linetypes[0], &v.losses[0]};
+    EXPECT_FALSE(grid.InsertRow(row, 0));  // rows count from 1
+    ASSERT_TRUE(grid.InsertRow(row, 3));
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetItemText(2, 0), L"");
+    EXPECT_EQ(grid.GetItemText(3, 4), L"0.1");
+    grid.SetRowCount(6);  // grown from outside: the new rows are unbound too
+    CString error;
+    EXPECT_FALSE(grid.EditCell(2, 0, L"x", error));
+    EXPECT_EQ(error, L"cell 2,0 is bound to no value");
+    EXPECT_FALSE(grid.EditCell(5, 0, L"x", error));
+    EXPECT_TRUE(grid.EditCell(3, 0, L"新", error));
+    EXPECT_EQ(v.names[0], L"新");
+    // AutoSize widens a column to its widest text, never below its width.
+    v.linetypes[0] = CString(L'W', 40);
+    grid.AutoSize();
+    EXPECT_EQ(grid.GetColumnWidth(2), 50);
+    EXPECT_GT(grid.GetColumnWidth(3), 150);
+}
+
+}  // namespace

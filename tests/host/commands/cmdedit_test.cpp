@@ -120,6 +120,12 @@ TEST_F(CommandEffects, EachCommandChangesTheDrawingBetweenItsReactorEvents) {
              EXPECT_TRUE(near(startOf(t.added()[0]), {0, 10, 0}));
          },
          L"The two points of the mirror line must differ."},
+        {"MIRROR cancelled at its last prompt adds nothing", script(L"MIRROR", kLine, {L"0,5", L"10,5", L"*CANCEL*"}),
+         L"start MIRROR|cancel MIRROR", [](CommandTest& t) { EXPECT_TRUE(t.added().isEmpty()); }},
+        {"ARRAY cancelled at its last prompt adds nothing", script(L"ARRAY", kLine, {L"2", L"2", L"10", L"*CANCEL*"}),
+         L"start ARRAY|cancel ARRAY", [](CommandTest& t) { EXPECT_TRUE(t.added().isEmpty()); }},
+        {"lower-case names report the global name", {L"_move", L"5,0", L"", L"0,0", L"1,0"},
+         L"start MOVE|modified LINE|end MOVE", [](CommandTest& t) { EXPECT_TRUE(near(startOf(t.line), {1, 0, 0})); }},
         {"ARRAY asks again above the element limit",
          script(L"ARRAY", {L"20,2", L""}, {L"1000", L"1000", L"1", L"2", L"30"}), L"start ARRAY|appended CIRCLE|end ARRAY",
          [](CommandTest& t) {
@@ -403,6 +409,10 @@ TEST_F(CommandTest, TransparentZoomDuringMove) {
     EXPECT_TRUE(refused.contains(L"may not be invoked transparently")) << refused;
     EXPECT_EQ(log.summary(), L"start MOVE|modified LINE|end MOVE");
     EXPECT_TRUE(near(startOf(line), {6, 6, 0}));
+    // ... and at the selection prompt.
+    log.events.clear();
+    EXPECT_TRUE(run({L"ERASE", L"'ZOOM", L"E", L"P", L""}).ok());
+    EXPECT_EQ(log.summary(), L"start ERASE|start ZOOM|end ZOOM|erased LINE|end ERASE");
 }
 
 TEST_F(CommandTest, AcedCommandRunsAHostCommandWithTheSameEvents) {
@@ -484,6 +494,13 @@ TEST_F(CommandTest, GripStretchAsksAgainOffAGripAndCancels) {
     EXPECT_TRUE(r.contains(L"No grip of the selected objects")) << r;
     EXPECT_EQ(log.summary(), L"start GRIP_STRETCH|cancel GRIP_STRETCH");
     EXPECT_TRUE(near(verticesOf(pline)[0], {0, 10, 0}));
+
+    // Without a grip set the command selects its objects first.
+    log.events.clear();
+    const KorHostRun selected = run({L"GRIP_STRETCH", L"5,10", L"", L"0,10", L"-5,15"});
+    EXPECT_TRUE(selected.ok()) << selected;
+    EXPECT_TRUE(near(verticesOf(pline)[0], {-5, 15, 0}));
+    EXPECT_EQ(log.summary(), L"start GRIP_STRETCH|modified LWPOLYLINE|end GRIP_STRETCH");
 }
 
 }  // namespace

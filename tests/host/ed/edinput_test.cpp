@@ -133,7 +133,7 @@ const PromptCase kCases[] = {
     {"intRange", integer(), {L"40000", L"32767"}, RTNORM, L"32767", 1},
     {"intNoZero", integer(RSG_NOZERO), {L"0", L"1"}, RTNORM, L"1", 1},
     {"intNoNegative", integer(RSG_NONEG), {L"-1", L"0"}, RTNORM, L"0", 1},
-    {"intNumericKeyword", integer(0, L"Auto"), {L"a"}, RTKWORD, L"Auto", 0},
+    {"intKeyword", integer(0, L"Auto"), {L"a"}, RTKWORD, L"Auto", 0},
     {"real", real(), {L"2.5"}, RTNORM, L"2.5", 0},
     {"realExponent", real(), {L"1e3"}, RTNORM, L"1000", 0},
     {"realNoNegative", real(RSG_NONEG | RSG_NOZERO), {L"-2", L"0", L"3"}, RTNORM, L"3", 2},
@@ -326,6 +326,24 @@ TEST_F(EdTest, GrDrawVectorsUntilRedrawOrNextCommand) {
     const ads_name none = {0, 0};
     acedRedraw(none, 0);
     EXPECT_TRUE(korEdGrVectors().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The folders the maker's library asks for: as the host program set them,
+// wide and without a trailing separator.
+TEST_F(EdTest, HostFoldersWithoutTrailingSeparator) {
+    EXPECT_EQ(korSystemDir(), korEdFromUtf8(systemDir().string()));
+    EXPECT_EQ(korLibraryDir(), korEdFromUtf8(libraryDir().string()));
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"/data/korcad/system/", L"/data/korcad/system"}, {"/data/系统//", L"/data/系统"}, {"/", L"/"}, {"", L""}};
+    for (const auto& [set, want] : cases) {
+        korEdSetHostFolders(set, set);
+        EXPECT_EQ(korSystemDir(), want) << set;
+        EXPECT_EQ(korLibraryDir(), want) << set;
+    }
 }
 
 }  // namespace

@@ -60,3 +60,23 @@ TEST_F(EdTest, FixtureLoadsModulesByPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test host's drawings: a fixture DXF as the working drawing, then a new
+// empty one; host commands run on whichever is current.
+TEST_F(EdTest, FixtureOpensDrawings) {
+    openDrawing(KOR_FIXTURE_DIR "/house_plan_solvespace_AC1021.dxf");
+    ASSERT_EQ(acdbHostApplicationServices()->workingDatabase(), db());
+    const ads_name start = {0, 0};
+    ads_name first;
+    ASSERT_EQ(acdbEntNext(start, first), RTNORM);
+    const KorHostRun r = run({L"LINE", L"0,0", L"1,0", L""});
+    EXPECT_TRUE(r.ok()) << r;
+    newDrawing();
+    EXPECT_EQ(acdbHostApplicationServices()->workingDatabase(), db());
+    ads_name none;
+    EXPECT_NE(acdbEntLast(none), RTNORM);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Tests of the Windows stand-in below the dialogs: paths and files, error
 // texts, global memory, the bitmap reader's refusals, GDI bounded by the
-// global block, window classes and the help viewer.
+// global block, window classes, message boxes and the help viewer.
 #include "host/win/windows.h"
 
 #include <cairo.h>
@@ -344,4 +344,47 @@ TEST(WinHelp, OpensTheViewerWithThePathAsOneArgument) {
     EXPECT_EQ(HtmlHelpW(nullptr, file.c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
     ::setenv("PATH", saved.c_str(), 1);
     fs::remove_all(dir);
+}
+
+TEST(WinMessageBox, AnsweredByTheInputOrByItsDefaultButton) {
+    struct Input : KorDialogInput {
+        std::vector<std::wstring> lines;
+        int refused = 0;
+        bool nextLine(std::wstring& line) override {
+            if (lines.empty()) return false;
+            line = lines.front();
+            lines.erase(lines.begin());
+            return true;
+        }
+        void refuse(const std::wstring&, const std::wstring&) override { ++refused; }
+    };
+    static std::wstring printed;
+    korSetDialogOutput([](const std::wstring& text) { printed += text; });
+    struct Case {
+        UINT type;
+        std::vector<std::wstring> lines;
+        int answer;
+        int refused;
+    } cases[] = {
+        {MB_OK, {}, IDOK, 0},
+        {MB_OKCANCEL, {}, IDOK, 0},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {}, IDCANCEL, 0},
+        {MB_OKCANCEL, {L"; a comment", L"@cancel"}, IDCANCEL, 0},
+        {MB_YESNO | MB_ICONQUESTION, {L"@ok"}, IDYES, 0},
+        {MB_YESNO, {L"@set 1 x", L"@CANCEL"}, IDNO, 1},
+        {MB_YESNOCANCEL, {L"*CANCEL*"}, IDCANCEL, 0},
+        {MB_OK, {L"*CANCEL*"}, IDOK, 0},
+    };
+    for (const Case& c : cases) {
+        Input input;
+        input.lines = c.lines;
+        korSetDialogInput(&input);
+        printed.clear();
+        EXPECT_EQ(MessageBoxW(nullptr, L"线长为零。\n", L"提示", c.type), c.answer) << c.type;
+        EXPECT_EQ(input.refused, c.refused) << c.type;
+        EXPECT_EQ(printed, L"\n[提示] 线长为零。") << c.type;
+    }
+    korSetDialogInput(nullptr);
+    EXPECT_EQ(MessageBoxW(nullptr, L"x", nullptr, MB_OKCANCEL), IDOK);  // no input at all
+    korSetDialogOutput(nullptr);
 }

@@ -4,6 +4,7 @@
 // and the help file's path.
 #include "kor02/shell/korabout.h"
 #include "kor02/shell/kordialog.h"
+#include "kor02/shell/kormodule.h"
 
 #include "tests/support/korhosttest.h"
 
@@ -198,6 +199,25 @@ TEST_F(KorDialogTest, HelpFileFollowsTheSystemFolderWithOneSeparator) {
         EXPECT_EQ(path.Find(L"/\\"), -1) << folder;
         EXPECT_EQ(path.Find(L"\\\\"), -1) << folder;
     }
+}
+
+TEST_F(KorHostTest, SystemErrorBoxShowsTheLastErrorText) {
+    korEdAddHostCommand(L"KORTESTERROR", L"KORTESTERROR", 0, [] {
+        SetLastError(ERROR_ACCESS_DENIED);
+        ShowLastSystemError();
+    });
+    wchar_t* expected = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0,
+                   reinterpret_cast<LPWSTR>(&expected), 0, nullptr);
+    ASSERT_NE(expected, nullptr);
+    std::wstring text = expected;
+    LocalFree(reinterpret_cast<HLOCAL>(expected));
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    const KorHostRun r = run({L"KORTESTERROR", L"@ok"});
+    korEdRemoveHostCommand(L"KORTESTERROR");
+    EXPECT_TRUE(r.ok()) << r;
+    EXPECT_TRUE(r.contains(L"系统错误")) << r;
+    EXPECT_TRUE(r.contains(text)) << r;
 }
 
 }  // namespace

@@ -148,6 +148,48 @@ TEST_F(ModuleTest, LoadBrandsTheMainWindow) {
     EXPECT_EQ(big, small);
 }
 
+TEST_F(ModuleTest, TheDoubleClickFilterIsRegisteredAndPassesMessagesOn) {
+    load();
+    const auto filter = reinterpret_cast<AcedFilterWinMsgFn>(
+        dlsym(korModuleAppId(kModule.string()), "_Z19DwgViewDblClkFilterP3MSG"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_FALSE(acedRegisterFilterWinMsg(filter)) << "the module registered its filter";
+    EXPECT_FALSE(korEdDoubleClick(AcGePoint3d(10.0, 10.0, 0.0)));
+    MSG message{};
+    message.message = WM_LBUTTONDBLCLK;
+    EXPECT_EQ(filter(&message), 0);
+    unload();
+    EXPECT_FALSE(korEdFilterMessage(&message));
+}
+
+TEST_F(ModuleTest, LoadRegistersTheGridWindowClassOnce) {
+    load();
+    const HINSTANCE instance = korInstanceOf(dlsym(korModuleAppId(kModule.string()), "acrxEntryPoint"));
+    ASSERT_NE(instance, nullptr);
+    WNDCLASSW wc{};
+    ASSERT_TRUE(GetClassInfoW(instance, L"MFCGridCtrl", &wc));
+    EXPECT_EQ(wc.style, static_cast<UINT>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(wc.lpfnWndProc, &DefWindowProcW);
+    EXPECT_EQ(wc.hInstance, instance);
+    EXPECT_EQ(wc.hIcon, nullptr);
+    EXPECT_NE(wc.hCursor, nullptr);
+    unload();
+    // The class outlives the module; a class of that name registered
+    // earlier for the instance is left as it is.
+    EXPECT_TRUE(GetClassInfoW(instance, L"MFCGridCtrl", &wc));
+    UnregisterClassW(L"MFCGridCtrl", instance);
+    WNDCLASSW earlier{};
+    earlier.lpfnWndProc = DefWindowProcW;
+    earlier.hInstance = instance;
+    earlier.lpszClassName = L"MFCGridCtrl";
+    ASSERT_NE(RegisterClassW(&earlier), 0);
+    load();
+    if (korInstanceOf(dlsym(korModuleAppId(kModule.string()), "acrxEntryPoint")) == instance) {
+        ASSERT_TRUE(GetClassInfoW(instance, L"MFCGridCtrl", &wc));
+        EXPECT_EQ(wc.style, 0u);
+    }
+}
+
 TEST_F(ModuleTest, WithoutASettingsFileTheDefaultsStayAndUnloadWritesAllEntries) {
     ASSERT_FALSE(fs::exists(settingsFile()));
     load();
