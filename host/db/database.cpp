@@ -32,16 +32,58 @@ struct AcDbDatabase::Slot {
     bool isOpen() const { return writer || readers > 0 || notifiers > 0; }
 };
 
+// Handles to slots. Handles are mostly small and dense (a drawing numbers
+// its objects from 1 up), so those go in a table indexed by handle value;
+// the few far beyond the count of objects go in a hash map, which keeps a
+// file's stray huge handle from sizing the table.
 struct AcDbDatabase::HandleMap {
-    std::unordered_map<std::uint64_t, std::uint32_t> map;
+    std::vector<std::uint32_t> dense;  // slot by handle value, 0 for none
+    std::unordered_map<std::uint64_t, std::uint32_t> sparse;
     std::uint64_t maxHandle = 0;
+
+    std::uint32_t find(std::uint64_t h) const {
+        if (h < dense.size()) return dense[h];
+        const auto it = sparse.find(h);
+        return it == sparse.end() ? 0 : it->second;
+    }
+    void add(std::uint64_t h, std::uint32_t slot, size_t slotCount) {
+        maxHandle = std::max(maxHandle, h);
+        if (h < dense.size()) {
+            dense[h] = slot;
+            return;
+        }
+        if (h < 2 * slotCount + 1024) {
+            dense.resize(std::max<size_t>(h + 1, dense.size() + dense.size() / 2), 0);
+            dense[h] = slot;
+            // Handles that fit the table now move in from the map.
+            for (auto it = sparse.begin(); it != sparse.end();) {
+                if (it->first < dense.size()) {
+                    dense[it->first] = it->second;
+                    it = sparse.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            return;
+        }
+        sparse.emplace(h, slot);
+    }
 };
 
 struct AcDbDatabase::Spatial {
     bgi::rtree<KorBValue, bgi::rstar<16>> tree;
     std::vector<std::uint32_t> pending;
+    // Per slot: waiting in pending, held by the tree, and the box it holds.
     std::vector<char> isPending;
-    std::unordered_map<std::uint32_t, KorBBox> boxes;  // what the tree holds per slot
+    std::vector<char> indexed;
+    std::vector<KorBBox> boxes;
+    void cover(size_t slots) {
+        if (isPending.size() >= slots) return;
+        const size_t n = slots + slots / 2 + 16;
+        isPending.resize(n, 0);
+        indexed.resize(n, 0);
+        boxes.resize(n);
+    }
     // An entity of a block definition changed: every model-space reference
     // is measured again at the next query.
     bool blockContentChanged = false;
@@ -99,8 +141,7 @@ std::uint32_t AcDbDatabase::newSlot(AcDbHandle handle) {
     m_slots.emplace_back();
     m_slots.back().handle = handle.value();
     if (!handle.isNull()) {
-        m_handles->map.emplace(handle.value(), slot);
-        m_handles->maxHandle = std::max(m_handles->maxHandle, handle.value());
+        m_handles->add(handle.value(), slot, m_slots.size());
         m_nextHandle = std::max(m_nextHandle, handle.value() + 1);
     }
     return slot;
@@ -122,13 +163,31 @@ void AcDbDatabase::placeObject(std::uint32_t slot, AcDbObject* obj, bool isNew) 
 Acad::ErrorStatus AcDbDatabase::addOwnedObject(AcDbObjectId& id, AcDbObject* obj, AcDbObjectId owner) {
     if (!obj) return Acad::eNullObjectPointer;
     if (!obj->m_id.isNull()) return Acad::eAlreadyInDb;
-    while (m_handles->map.count(m_nextHandle)) ++m_nextHandle;
+    while (m_handles->find(m_nextHandle)) ++m_nextHandle;
     const std::uint32_t slot = newSlot(AcDbHandle(m_nextHandle));
     placeObject(slot, obj, true);
     obj->m_ownerId = owner;
     id = obj->m_id;
+    registerXDataApplications(obj);
     notifyAppended(obj);
     return Acad::eOk;
+}
+
+void AcDbDatabase::registerXDataApplications(const AcDbObject* obj) {
+    // Extended data set while the object was outside any database (or in
+    // another one) may name applications this drawing does not have yet;
+    // every 1001 name of a drawing is in its APPID table.
+    if (obj->m_xdata.empty() || tableId(KorTableKind::kRegApp).isNull()) return;
+    for (const AcDbDxfGroup& g : obj->m_xdata.unpack()) {
+        if (g.code != 1001) continue;
+        const std::wstring name = korUtf8ToWide(g.text);
+        if (!korIsValidSymbolName(name) || name[0] == L'*' || !findRecord(KorTableKind::kRegApp, name).isNull())
+            continue;
+        auto* rec = new AcDbRegAppTableRecord();
+        rec->setName(name.c_str());
+        AcDbObjectId appId;
+        if (appendRecord(KorTableKind::kRegApp, rec, appId) != Acad::eOk) delete rec;
+    }
 }
 
 Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj) {
@@ -139,11 +198,9 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbOb
     if (!obj) return Acad::eNullObjectPointer;
     if (!obj->m_id.isNull()) return Acad::eAlreadyInDb;
     if (handle.isNull()) return Acad::eInvalidInput;
-    std::uint32_t slot = 0;
-    const auto it = m_handles->map.find(handle.value());
-    if (it != m_handles->map.end()) {
-        if (m_slots[it->second].obj) return Acad::eHandleExists;
-        slot = it->second;
+    std::uint32_t slot = m_handles->find(handle.value());
+    if (slot) {
+        if (m_slots[slot].obj) return Acad::eHandleExists;
     } else {
         slot = newSlot(handle);
     }
@@ -156,9 +213,8 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObjectWithHandle(AcDbObjectId& id, AcDbOb
 Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle) {
     id = AcDbObjectId();
     if (handle.isNull()) return Acad::eInvalidInput;
-    const auto it = m_handles->map.find(handle.value());
-    if (it != m_handles->map.end()) {
-        id = AcDbObjectId::fromParts(m_serial, it->second);
+    if (const std::uint32_t slot = m_handles->find(handle.value())) {
+        id = AcDbObjectId::fromParts(m_serial, slot);
         return Acad::eOk;
     }
     if (!createIfNotFound) return Acad::eKeyNotFound;
@@ -243,6 +299,8 @@ void AcDbDatabase::finishWrite(std::uint32_t slot, AcDbObject* obj) {
     for (AcDbDatabaseReactor* r : reactors) r->objectModified(this, obj);
     --m_slots[slot].notifiers;
     if (obj->isKindOf(AcDbEntity::desc())) noteExtentsChanged(obj->m_id);
+    // A block definition's base point places every reference to it.
+    else if (AcDbBlockTableRecord::cast(obj) && obj->m_id != modelSpaceId()) m_spatial->blockContentChanged = true;
 }
 
 Acad::ErrorStatus AcDbDatabase::closeSlot(AcDbObject* obj) {
@@ -495,7 +553,7 @@ void AcDbDatabase::noteEntityAppended(AcDbObjectId id) {
 void AcDbDatabase::noteExtentsChanged(AcDbObjectId id) {
     if (id.dbSerial() != m_serial || id.slot() == 0 || id.slot() >= m_slots.size()) return;
     Spatial& sp = *m_spatial;
-    if (sp.isPending.size() < m_slots.size()) sp.isPending.resize(m_slots.size() + m_slots.size() / 2 + 16, 0);
+    sp.cover(m_slots.size());
     // A sub-entity (an attribute, a vertex) changes its owner's extents; an
     // entity of a block definition those of the block's references. Owners
     // are followed a few levels up only: a damaged file may make an entity
@@ -529,7 +587,7 @@ void AcDbDatabase::flushSpatial() const {
         for (std::uint32_t slot = 1; slot < m_slots.size(); ++slot) {
             const AcDbObject* obj = m_slots[slot].obj;
             if (!obj || obj->ownerId() != ms || !AcDbBlockReference::cast(obj)) continue;
-            if (sp.isPending.size() < m_slots.size()) sp.isPending.resize(m_slots.size(), 0);
+            sp.cover(m_slots.size());
             if (sp.isPending[slot]) continue;
             sp.isPending[slot] = 1;
             sp.pending.push_back(slot);
@@ -540,10 +598,9 @@ void AcDbDatabase::flushSpatial() const {
     std::vector<KorBValue> values;
     for (const std::uint32_t slot : sp.pending) {
         sp.isPending[slot] = 0;
-        const auto it = sp.boxes.find(slot);
-        if (it != sp.boxes.end()) {
-            sp.tree.remove(KorBValue(it->second, slot));
-            sp.boxes.erase(it);
+        if (sp.indexed[slot]) {
+            sp.tree.remove(KorBValue(sp.boxes[slot], slot));
+            sp.indexed[slot] = 0;
         }
         const Slot& s = m_slots[slot];
         const auto* ent = AcDbEntity::cast(s.obj);
@@ -553,7 +610,8 @@ void AcDbDatabase::flushSpatial() const {
         const AcGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
         if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) continue;
         const KorBBox box(KorBPoint(lo.x, lo.y), KorBPoint(hi.x, hi.y));
-        sp.boxes.emplace(slot, box);
+        sp.boxes[slot] = box;
+        sp.indexed[slot] = 1;
         if (bulk) values.emplace_back(box, slot);
         else sp.tree.insert(KorBValue(box, slot));
     }

@@ -193,7 +193,9 @@ public:
     // Records an entity appended to a block: order, append notification and
     // spatial index for model space.
     void noteEntityAppended(AcDbObjectId id);
-    // An entity's extents may have changed (or it was erased / unerased).
+    // An entity's extents may have changed (or it was erased / unerased);
+    // so may those of the entity owning it (an attribute's reference) and,
+    // for an entity of a block definition, those of the block's references.
     void noteExtentsChanged(AcDbObjectId id);
     // Adds a record to a table (layer, APPID ...) without the caller opening
     // the table; used by acdbRegApp and the linetype loader.
@@ -214,6 +216,7 @@ private:
     std::uint32_t newSlot(AcDbHandle handle);
     void placeObject(std::uint32_t slot, AcDbObject* obj, bool isNew);
     void notifyErased(const AcDbObject* obj, bool erased);
+    void registerXDataApplications(const AcDbObject* obj);
     void buildDefaultDrawing();
     void flushSpatial() const;
     AcDbObjectIdArray sortedByOrder(std::vector<std::uint32_t> slots) const;

@@ -613,11 +613,21 @@ struct NameEqual {
 }  // namespace
 
 KorName::KorName(std::wstring_view name) {
-    // Elements of an unordered set keep their address; names are never removed.
+    // Elements of an unordered set keep their address; names are never
+    // removed. Entities come in runs on a few layers and linetypes, so the
+    // names used last are looked at first.
     static std::unordered_set<std::wstring, NameHash, NameEqual> names;
+    static const std::wstring* recent[4] = {};
+    static unsigned next = 0;
+    for (const std::wstring* r : recent) {
+        if (r && *r == name) {
+            m_name = r;
+            return;
+        }
+    }
     auto it = names.find(name);
     if (it == names.end()) it = names.emplace(name).first;
-    m_name = &*it;
+    m_name = recent[next++ % 4] = &*it;
 }
 
 // --- Entities ---

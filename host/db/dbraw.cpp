@@ -45,8 +45,18 @@ Acad::ErrorStatus AcDbRawEntity::transformBy(const AcGeMatrix3d&) { return Acad:
 Acad::ErrorStatus AcDbRawEntity::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer);
     if (es != Acad::eOk) return es;
+    // Input without subclass markers (R12) may place the common entity
+    // groups anywhere; they are taken wherever they stand, so that the
+    // entity reads back the same once it is written with its markers.
+    bool marked = false;
+    for (size_t i = 0; i < filer->position() && !marked; ++i)
+        marked = filer->groups()[i].code == 100 && filer->groups()[i].text == "AcDbEntity";
     AcDbDxfGroup g;
-    while (filer->next(g)) m_groups.push_back(std::move(g));
+    while (filer->next(g)) {
+        if (!marked && g.code != 100 && readEntityGroup(g)) continue;
+        if (g.code == 100) marked = true;
+        m_groups.push_back(std::move(g));
+    }
     return Acad::eOk;
 }
 

@@ -24,7 +24,8 @@
 // Returns eOk when the drawing could be used (problems may still have been
 // reported), eFileNotFound / eFileAccessErr when the file cannot be read,
 // eBadDxfSequence / eInvalidDxfCode / eDwgNeedsRecovery when it is not a
-// usable DXF file. The report (optional) gets every problem.
+// usable DXF file; even then db holds a complete drawing with what could be
+// read. The report (optional) gets every problem.
 Acad::ErrorStatus korReadDxf(AcDbDatabase* db, const std::filesystem::path& path, KorDxfReport* report);
 Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, KorDxfReport* report);
 

@@ -100,6 +100,10 @@ public:
     Acad::ErrorStatus run();
     // For a file refused before reading: the database is still completed.
     void completeOnly() { completeDrawing(); }
+    // The text is a private read-only file mapping: pages the reader has
+    // passed are handed back as it goes, so that a large file does not stay
+    // resident beside the drawing built from it.
+    void releaseReadPages() { m_releasePages = true; }
 
 private:
     // --- tokens and groups ---
@@ -127,6 +131,7 @@ private:
     // (which are consumed). Falls back to a raw object when the class cannot
     // read them. Null when the type is not acceptable where it was found.
     AcDbObject* makeObject(Item& item, bool entity);
+    void closeAppGroups(Item& item);
     bool readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups);
     // Adds the object with the item's handle (or a new one when it has none
     // or the handle is taken). The object is left open for write.
@@ -164,6 +169,9 @@ private:
     std::unordered_map<std::string, const AcRxClass*> m_classes;
     std::unordered_set<std::uint32_t> m_blocksDefined;  // slots of records whose BLOCK was read
     AcDbDxfGroups m_spareGroups;  // storage of an object's groups, reused by the next
+    bool m_releasePages = false;
+    std::size_t m_released = 0;  // bytes of the text handed back so far
+    void releasePassedPages();
 
     // The block being filled and the entity whose sub-entities are being read.
     AcDbObjectId m_openBlockId;
@@ -202,7 +210,24 @@ void Reader::decodeInto(std::string_view raw, std::string& out, std::uint32_t li
     }
 }
 
+// Only objects' groups are read past here, and they are copied out of the
+// text; views into it live no longer than the last pair (kept for a push
+// back), well inside the margin.
+void Reader::releasePassedPages() {
+    constexpr std::size_t kStep = 8u << 20, kMargin = 1u << 20;
+    const std::size_t offset = m_tok.offset();
+    if (!m_releasePages || offset < m_released + kStep + kMargin) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(m_tok.text().data());
+    std::uintptr_t from = base + m_released, to = base + offset - kMargin;
+    from = (from + page - 1) / page * page;
+    to = to / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    m_released = offset - kMargin;
+}
+
 bool Reader::collect(Item& item) {
+    releasePassedPages();
     item.groups.clear();
     if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
     KorDxfToken t;
@@ -340,15 +365,31 @@ void Reader::readHeader() {
         raw.push_back({t.code, t.value, t.line});
     }
     if (!ended) m_truncated = true;
+    // Values belong to the variable (9 group) before them; a variable is
+    // read once (a repeat would make the file's version or code page
+    // depend on which one a reader takes).
+    std::vector<RawGroup> kept;
+    kept.reserve(raw.size());
+    std::unordered_set<std::string> seen;
+    bool keeping = false;
+    for (const RawGroup& r : raw) {
+        if (r.code == 9) {
+            keeping = seen.insert(objectType(r.value)).second;
+            if (!keeping) problem(r.line, "header variable " + trimmed(r.value.substr(0, 40)) + " repeated; ignored");
+        } else if (kept.empty() && !keeping) {
+            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
+        }
+        if (keeping) kept.push_back(r);
+    }
     std::string codePage;
-    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
-        if (raw[i].code != 9) continue;
-        if (trimmedEquals(raw[i].value, "$ACADVER")) {
-            const int v = versionNumber(raw[i + 1].value);
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+        if (kept[i].code != 9) continue;
+        if (trimmedEquals(kept[i].value, "$ACADVER")) {
+            const int v = versionNumber(kept[i + 1].value);
             if (v) m_version = v;
-            else problem(raw[i + 1].line, "unknown $ACADVER '" + trimmed(raw[i + 1].value.substr(0, 20)) + "'");
-        } else if (trimmedEquals(raw[i].value, "$DWGCODEPAGE")) {
-            codePage = trimmed(raw[i + 1].value);
+            else problem(kept[i + 1].line, "unknown $ACADVER '" + trimmed(kept[i + 1].value.substr(0, 20)) + "'");
+        } else if (trimmedEquals(kept[i].value, "$DWGCODEPAGE")) {
+            codePage = trimmed(kept[i + 1].value);
         }
     }
     if (m_version >= 1021) {
@@ -362,15 +403,10 @@ void Reader::readHeader() {
     }
     AcDbDxfGroups& header = m_db->dxfHeader();
     header.clear();
-    header.reserve(raw.size());
+    header.reserve(kept.size());
     std::vector<std::uint32_t> lines;  // of each header group
-    lines.reserve(raw.size());
-    for (const RawGroup& r : raw) {
-        // Values belong to the variable (9 group) before them.
-        if (header.empty() && r.code != 9) {
-            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
-            continue;
-        }
+    lines.reserve(kept.size());
+    for (const RawGroup& r : kept) {
         AcDbDxfGroup& g = header.emplace_back();
         g.code = r.code;
         decodeInto(r.value, g.text, r.line);
@@ -466,11 +502,31 @@ bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
     return true;
 }
 
+// An application group (102 "{NAME" ... 102 "}") that is never closed
+// would take every group after it; its opening group is dropped instead.
+void Reader::closeAppGroups(Item& item) {
+    for (std::size_t i = 0; i < item.groups.size(); ++i) {
+        const AcDbDxfGroup& g = item.groups[i];
+        if (g.code == 1001) return;
+        if (g.code != 102 || g.text.empty() || g.text[0] != '{') continue;
+        std::size_t end = i + 1;
+        while (end < item.groups.size() && item.groups[end].code != 102 && item.groups[end].code != 1001) ++end;
+        if (end < item.groups.size() && item.groups[end].code == 102) {
+            i = end;
+            continue;
+        }
+        objectProblem(item, "application group '" + g.text.substr(0, 40) + "' is not closed; its start is dropped");
+        item.groups.erase(item.groups.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+    }
+}
+
 AcDbObject* Reader::makeObject(Item& item, bool entity) {
     if (item.type.empty()) {
         problem(item.line, "object without a type is skipped");
         return nullptr;
     }
+    closeAppGroups(item);
     const AcRxClass* cls = classFor(item.type);
     AcDbObject* obj = cls ? cls->create() : nullptr;
     if (obj) {
@@ -490,7 +546,8 @@ AcDbObject* Reader::makeObject(Item& item, bool entity) {
         }
         // Kept verbatim, so an R12 entity needs the subclass markers that
         // later versions require.
-        if (m_version < 1012) korDxfAddSubclassMarkers(item.type, item.groups);
+        if (m_version < 1012 && !korDxfAddSubclassMarkers(item.type, item.groups) && entity)
+            korDxfAddEntityMarker(item.groups);
     }
     if (readFields(obj, item, std::move(item.groups))) return obj;
     delete obj;
@@ -551,6 +608,7 @@ void Reader::readTable(Item& tableItem) {
         const AcDbHandle h = itemHandle(tableItem);
         if (table && m_version < 1012) korDxfAddSubclassMarkers("TABLE", tableItem.groups);
         AcDbObjectId id;
+        closeAppGroups(tableItem);
         if (!table || !readFields(table, tableItem, std::move(tableItem.groups))) {
             objectProblem(tableItem, "cannot be read; its records are skipped");
             delete table;
@@ -593,8 +651,24 @@ void Reader::readTable(Item& tableItem) {
         const AcDbHandle h = itemHandle(item, item.type == "DIMSTYLE");
         if (m_version < 1012 && AcDbRawSymbolTableRecord::cast(rec))
             korDxfAddSubclassMarkers(item.type, item.groups);
+        closeAppGroups(item);
         if (!readFields(rec, item, std::move(item.groups))) {
             objectProblem(item, "cannot be read; skipped");
+            delete rec;
+            continue;
+        }
+        // Shape-file text styles have no name; a block always has one.
+        if (rec->name()[0] == L'\0' && AcDbBlockTableRecord::cast(rec)) {
+            objectProblem(item, "block record without a name; skipped");
+            delete rec;
+            continue;
+        }
+        // Blocks are found by name, so a block name may be used only once.
+        // Other tables keep a repeated name as the file has it (some
+        // programs write a linetype twice).
+        if (AcDbBlockTableRecord::cast(rec) && !m_db->findRecord(table->kind(), rec->name()).isNull()) {
+            objectProblem(item, std::string("'") + korNarrow(rec->name()).substr(0, 60) + "' is used twice in the " +
+                                    name + " table; the second is skipped");
             delete rec;
             continue;
         }
@@ -822,7 +896,10 @@ void Reader::readBlocks() {
             std::wstring name = begin->readName();
             if (korNameEquals(name, L"$MODEL_SPACE")) name = L"*Model_Space";
             if (korNameEquals(name, L"$PAPER_SPACE")) name = L"*Paper_Space";
-            const AcDbObjectId blockId = korIsValidSymbolName(name) ? ensureBlock(name.c_str()) : AcDbObjectId::kNull;
+            // A record of the name read from the table is used even when the
+            // name would not be accepted for a new block.
+            AcDbObjectId blockId = name.empty() ? AcDbObjectId::kNull : m_db->findRecord(KorTableKind::kBlock, name.c_str());
+            if (blockId.isNull() && korIsValidSymbolName(name)) blockId = ensureBlock(name.c_str());
             if (blockId.isNull()) {
                 objectProblem(item, "invalid block name '" + korNarrow(name).substr(0, 60) + "'; block skipped");
                 delete begin;
@@ -1156,7 +1233,9 @@ Acad::ErrorStatus finish(KorDxfReport* report, KorDxfReport& local, Acad::ErrorS
 
 }  // namespace
 
-Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, KorDxfReport* report) {
+namespace {
+
+Acad::ErrorStatus readText(AcDbDatabase* db, std::string_view text, bool mapped, KorDxfReport* report) {
     KorDxfReport local;
     if (!db) return finish(report, local, Acad::eNullObjectPointer);
     if (text.size() >= 18 && text.compare(0, 18, "AutoCAD Binary DXF") == 0) {
@@ -1165,7 +1244,14 @@ Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, 
         return finish(report, local, Acad::eBadDxfSequence);
     }
     Reader reader(db, text, local);
+    if (mapped) reader.releaseReadPages();
     return finish(report, local, reader.run());
+}
+
+}  // namespace
+
+Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, KorDxfReport* report) {
+    return readText(db, text, false, report);
 }
 
 Acad::ErrorStatus korReadDxf(AcDbDatabase* db, const std::filesystem::path& path, KorDxfReport* report) {
@@ -1177,5 +1263,5 @@ Acad::ErrorStatus korReadDxf(AcDbDatabase* db, const std::filesystem::path& path
         local.add(0, error);
         return finish(report, local, es);
     }
-    return korReadDxfFromMemory(db, file.text(), report);
+    return readText(db, file.text(), true, report);
 }

@@ -181,3 +181,29 @@ bool korDxfAddSubclassMarkers(std::string_view type, AcDbDxfGroups& groups) {
     groups = std::move(out);
     return true;
 }
+
+bool korDxfAddEntityMarker(AcDbDxfGroups& groups) {
+    for (const AcDbDxfGroup& g : groups)
+        if (g.code == 100) return false;
+    const auto xdataBegin = std::find_if(groups.begin(), groups.end(),
+                                         [](const AcDbDxfGroup& g) { return g.code == 1001; });
+    AcDbDxfGroups out, common, rest;
+    out.reserve(groups.size() + 1);
+    bool inAppGroup = false;
+    for (auto it = groups.begin(); it != xdataBegin; ++it) {
+        if (inAppGroup || isHeadCode(it->code, false)) {
+            if (it->code == 102) inAppGroup = !it->text.empty() && it->text[0] == '{';
+            out.push_back(std::move(*it));
+        } else if (isCommonEntityCode(it->code)) {
+            common.push_back(std::move(*it));
+        } else {
+            rest.push_back(std::move(*it));
+        }
+    }
+    out.push_back({100, "AcDbEntity"});
+    for (AcDbDxfGroup& g : common) out.push_back(std::move(g));
+    for (AcDbDxfGroup& g : rest) out.push_back(std::move(g));
+    for (auto it = xdataBegin; it != groups.end(); ++it) out.push_back(std::move(*it));
+    groups = std::move(out);
+    return true;
+}

@@ -16,5 +16,11 @@
 // markers or the type is not a standard R12 type.
 bool korDxfAddSubclassMarkers(std::string_view dxfType, AcDbDxfGroups& groups);
 
+// For an R12 entity of a type without a known layout: its common entity
+// groups go under "100 AcDbEntity" at the front, the rest follows as it was,
+// so that the entity reads back the same from the file written. False when
+// the groups already have markers.
+bool korDxfAddEntityMarker(AcDbDxfGroups& groups);
+
 // True for the DXF entity types of R12.
 bool korDxfIsR12EntityType(std::string_view dxfType);

@@ -17,11 +17,17 @@ namespace {
 
 constexpr int kWriteVersion = 1021;
 
+// The header variable 'name' (upper case), as readers compare them: without
+// the blanks around it and regardless of case.
 bool isVariable(const AcDbDxfGroup& g, std::string_view name) {
     if (g.code != 9) return false;
     std::string_view v = g.text;
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return v == name;
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    if (v.size() != name.size()) return false;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if ((v[i] >= 'a' && v[i] <= 'z' ? v[i] - 'a' + 'A' : v[i]) != name[i]) return false;
+    return true;
 }
 
 // CLASSES records for object types a drawing gets from the reader's

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -259,7 +260,9 @@ KorScriptFileInput::~KorScriptFileInput() {
 }
 
 bool KorScriptFileInput::open(std::wstring* error) {
-    m_file = std::fopen(m_path.c_str(), "rb");
+    // A folder opens like a file here but reads as nothing: refuse it too.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(m_path, ec)) m_file = std::fopen(m_path.c_str(), "rb");
     if (!m_file && error) *error = L"Cannot open the script file \"" + korEdFromUtf8(m_path) + L"\".";
     return m_file != nullptr;
 }

@@ -128,7 +128,11 @@ bool korEdDoubleClick(const AcGePoint3d& world) {
     msg.lParam = MAKELPARAM(client.x, client.y);
     msg.time = static_cast<DWORD>(std::clock());
     msg.pt = POINT{client.x + w.origin.x, client.y + w.origin.y};
-    return korEdFilterMessage(&msg);
+    // A filter that handled the click has done what the click meant; only
+    // the host's own handling leaves the entity selected.
+    const bool handled = korEdFilterMessage(&msg);
+    if (handled) kored::clearPickFirst();
+    return handled;
 }
 
 void kored::doubleClick(const AcGePoint3d& point) { korEdDoubleClick(point); }

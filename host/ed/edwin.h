@@ -48,5 +48,7 @@ void korEdViewSize(int& widthPx, int& heightPx);
 
 // DBLCLK x,y: selects the entity under the point as the pick-first set,
 // then sends WM_LBUTTONDBLCLK at that point to the drawing view through the
-// filters. True when a filter handled it.
+// filters. True when a filter handled it; the pick-first set is then
+// emptied again, otherwise the entity stays selected (the host's own
+// handling of the double-click).
 bool korEdDoubleClick(const AcGePoint3d& world);

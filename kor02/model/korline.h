@@ -32,6 +32,11 @@ public:
     // Drops each end link that the device side does not confirm or whose
     // device is in the exclusion list. Changes only this object.
     void ValidateLinks(const AcDbObjectIdArray& exclusions);
+    // The polyline changed: moved ends leave their devices and take the
+    // free port near their new place; length and label are refreshed.
+    int ObjectModified() override;
+    // The polyline was erased: the devices at its linked ends forget it.
+    void ObjectErased(const AcDbDatabase* db, const AcDbObject* obj, int erased) override;
 
     // The label's MText contents; refreshes the lengths of a proportional
     // cable and trims the fixed text.

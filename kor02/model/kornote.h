@@ -68,6 +68,19 @@ public:
     // Every port attribute rewritten; 1 when the device has ports.
     int UpdatePortAttributes();
 
+    // The block was transformed: every linked cable end follows its port.
+    int ObjectModified() override;
+    // The block was erased: the linked cables forget this device.
+    void ObjectErased(const AcDbDatabase* db, const AcDbObject* obj, int erased) override;
+    // Frees every port that names the cable; 1 when one did, else 0.
+    int DisconnectLine(AcDbObjectId cable);
+    // Frees every port whose cable does not confirm the link or is in the
+    // exclusion list. Changes only this object.
+    void ValidateLinks(const AcDbObjectIdArray& exclusions);
+    // Links each free port to the first listed cable whose free start, or
+    // else free end, lies on it. Both sides change in memory only.
+    void ConnectLines(const AcArray<class CKorLine*>& cables);
+
     AcArray<CKorPort*> m_arrPorts;
     AcGePoint3d m_ptPrevTrack;  // stored as written
     AcGePoint3d m_ptTrack;      // follows the block's transforms

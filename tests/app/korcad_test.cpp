@@ -127,23 +127,30 @@ TEST_F(Korcad, BadScriptLinesExitNonzeroNamingTheLine) {
 }
 
 // Files that are not there, or a module that is not one, are clear errors
-// (status 2) before anything runs.
+// (status 2) before anything runs; a drawing that cannot be saved or
+// exported is status 3.
 TEST_F(Korcad, MissingFilesAreClearErrors) {
     struct Case {
         std::vector<std::string> args;
+        int status;
         std::string message;
     };
+    const std::string nowhere = file("no/such/folder").string();
     const Case cases[] = {
-        {{file("nosuch.dxf").string()}, "does not exist"},
-        {{"--script", file("nosuch.scr").string()}, "Cannot open the script file"},
-        {{"--module", file("nosuch.so").string()}, "does not exist"},
-        {{"--module", KOR_TEST_NOENTRY}, "does not export acrxEntryPoint"},
-        {{"--frobnicate"}, "unknown option"},
+        {{file("nosuch.dxf").string()}, 2, "does not exist"},
+        {{"--script", file("nosuch.scr").string()}, 2, "Cannot open the script file"},
+        {{"--script", file("").string()}, 2, "Cannot open the script file"},
+        {{"--module", file("nosuch.so").string()}, 2, "does not exist"},
+        {{"--module", KOR_TEST_NOENTRY}, 2, "does not export acrxEntryPoint"},
+        {{"--frobnicate"}, 2, "unknown option"},
+        {{"--save", nowhere + "/out.dxf"}, 3, "Cannot save drawing"},
+        {{"--export", nowhere + "/out.png"}, 3, "cannot export the drawing"},
+        {{"--export", file("out.bmp").string()}, 3, "cannot export the drawing"},
     };
     for (const Case& c : cases) {
         const KorProgramRun r = korcad(c.args);
-        EXPECT_EQ(r.exitStatus, 2) << c.args[0] << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[0] << r.err;
+        EXPECT_EQ(r.exitStatus, c.status) << c.args.back() << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args.back() << r.err;
     }
 }
 

@@ -40,9 +40,11 @@ protected:
 };
 
 TEST_F(KordbClasses, RecordsAreFilledAndRegisteredInOrder) {
-    // The list runs from the last registration back: the seven are the
-    // first seven entries, last class first.
+    // The list runs from the last registration back: the seven stand in a
+    // row, last class first (classes registered later, such as the tests'
+    // own, stand before them).
     const VQRuntimeClass* p = _gPEndClass;
+    while (p && p != std::rbegin(kRows)->record) p = p->m_pNextClass;
     for (auto row = std::rbegin(kRows); row != std::rend(kRows); ++row) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p, row->record);

@@ -110,6 +110,7 @@ bool KorHostTest::loadModule(const fs::path& path, std::wstring* error) {
 KorHostRun KorHostTest::run(const std::vector<std::wstring>& lines) {
     KorHostRun result;
     korEdClearBalanceProblems();
+    const int setsBefore = korEdOpenSelectionSets();
     {
         KorOutputCapture capture;
         result.status = korEdRunLines(lines);
@@ -117,6 +118,9 @@ KorHostRun KorHostTest::run(const std::vector<std::wstring>& lines) {
     }
     result.problems = korEdBalanceProblems();
     korEdClearBalanceProblems();
+    // Every selection set a command makes is freed on every path out of it.
+    if (const int leaked = korEdOpenSelectionSets() - setsBefore; leaked > 0)
+        result.problems.push_back(std::to_wstring(leaked) + L" selection set(s) made by the lines were not freed.");
     for (const std::wstring& p : result.problems) ADD_FAILURE() << "post-command check: " << korEdToUtf8(p);
     return result;
 }

@@ -1,14 +1,15 @@
 // The test host: a GoogleTest fixture that runs script lines through the
 // editor in-process, on a fresh working drawing, with the host's own
-// commands registered and the system and library folders in temporary
-// folders, and the host's frame and drawing view windows. A command that leaves an object open, a resource handle pushed
-// or a document locked fails the test.
+// commands registered, the host's frame and drawing view windows made and
+// the system and library folders in temporary folders. A command that
+// leaves an object open, a resource handle pushed, a document locked or a
+// selection set unfreed fails the test.
 //
 // Usage:
 //   #include "tests/support/korhosttest.h"
 //   class MoveTest : public KorHostTest {};
 //   TEST_F(MoveTest, MovesALine) {
-//       openDrawing(KOR_FIXTURE_DIR "/small.dxf");      // or keep the empty drawing
+//       openDrawing(KOR_FIXTURE_DIR "/house_plan_solvespace_AC1021.dxf");  // or keep the empty one
 //       loadModule(KOR_BINARY_DIR "/bin/libKor02.so");  // optional
 //       const KorHostRun r = run({L"LINE", L"0,0", L"10,0", L""});
 //       EXPECT_TRUE(r.ok()) << r;
@@ -35,6 +36,7 @@ struct KorHostRun {
     KorRunStatus status;          // ok, the first unusable line and why
     std::wstring output;          // everything printed on the command line
     std::vector<std::wstring> problems;  // post-command checks (open objects, stacks, locks)
+                                         // and selection sets left unfreed
 
     bool ok() const { return status.ok; }
     bool contains(std::wstring_view fragment) const { return output.find(fragment) != std::wstring::npos; }
@@ -64,8 +66,9 @@ protected:
     bool loadModule(const std::filesystem::path& path, std::wstring* error = nullptr);
 
     // Runs the lines at the command prompt (as a script would), capturing
-    // what is printed. Every problem the post-command checks report fails
-    // the test; the run's status is left to the test to judge.
+    // what is printed. Every problem the post-command checks report, and
+    // every selection set the lines made and did not free, fails the test;
+    // the run's status is left to the test to judge.
     KorHostRun run(const std::vector<std::wstring>& lines);
 
     const std::filesystem::path& tempDir() const { return m_temp; }

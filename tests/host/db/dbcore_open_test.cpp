@@ -308,6 +308,17 @@ TEST_F(DbOpen, HandlesAndEntityNames) {
         cur[1] = next[1];
     }
     EXPECT_EQ(walk, (std::vector<AcDbObjectId>{box, b2}));
+
+    // Names that name no model-space entity.
+    const ads_name bad[] = {{-1, 1}, {0, 7}, {static_cast<std::int64_t>(db->serial()) + 1000, 1}};
+    for (const auto& n : bad) EXPECT_EQ(acdbEntNext(n, next), RTERROR) << n[0] << "," << n[1];
+    EXPECT_EQ(acdbGetObjectId(back, bad[0]), Acad::eInvalidInput);
+    ads_name table;
+    acdbGetAdsName(table, db->layerTableId());
+    EXPECT_EQ(acdbEntNext(table, next), RTERROR);
+    EXPECT_EQ(acdbEntDel(table), RTERROR);
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    EXPECT_EQ(acdbEntLast(last), RTERROR);
 }
 
 TEST(DbLifetime, IdsStaySafeAfterTheDatabaseIsGone) {

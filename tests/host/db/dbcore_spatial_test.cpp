@@ -161,6 +161,13 @@ TEST_F(DbSpatial, ReferencesFollowTheirBlockAndAttributes) {
     }
     EXPECT_EQ(inside(99, -1, 105, 4), std::vector<AcDbObjectId>{});
     EXPECT_EQ(crossing(99, -20, 102, -19.5), std::vector<AcDbObjectId>{refId});
+
+    {  // So does a new base point of the block.
+        AcDbObjectPointer<AcDbBlockTableRecord> block(defId, AcDb::kForWrite);
+        ASSERT_EQ(block->setOrigin({0, -20, 0}), Acad::eOk);
+    }
+    EXPECT_EQ(crossing(99, -20, 102, -19.5), std::vector<AcDbObjectId>{});
+    EXPECT_EQ(crossing(99, 0, 102, 0.5), std::vector<AcDbObjectId>{refId});
     EXPECT_EQ(db->openObjectCount(), 0);
 }
 

@@ -99,6 +99,23 @@ TEST_F(DbXData, RequiresRegisteredApplicationAndReplacesPerApplication) {
     acutRelRb(copied);
 }
 
+TEST_F(DbXData, ApplicationsOfAnAppendedEntityAreRegistered) {
+    // Data set outside any database names an application the drawing lacks.
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    auto* line = new AcDbLine({0, 0, 0}, {1, 0, 0});
+    resbuf* xd = acutBuildList(1001, L"KOR_NEW", 1000, L"x", 0);
+    ASSERT_EQ(line->setXData(xd), Acad::eOk);
+    acutRelRb(xd);
+    EXPECT_TRUE(db->findRecord(KorTableKind::kRegApp, L"KOR_NEW").isNull());
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForWrite);
+        ASSERT_EQ(ms->appendAcDbEntity(line), Acad::eOk);
+        line->close();
+    }
+    EXPECT_FALSE(db->findRecord(KorTableKind::kRegApp, L"KOR_NEW").isNull());
+    EXPECT_EQ(db->openObjectCount(), 0);
+}
+
 struct TransformCase {
     const char* name;
     AcGeMatrix3d m;

@@ -2,6 +2,7 @@
 // transforms (with the text mirroring rule), text extents from the width
 // model, copies and the DXF round trip of every entity class.
 #include "host/db/dbents.h"
+#include "host/db/dbraw.h"
 
 #include <gtest/gtest.h>
 
@@ -537,6 +538,36 @@ TEST(DbEntsDxf, UnmodeledGroupsAndR12InputAreKept) {
     for (const AcDbDxfGroup& g : w) {
         if (g.code == 90) {
             EXPECT_EQ(g.text, "2");
+        }
+    }
+}
+
+TEST(DbEntsDxf, UnmodeledEntitiesSaveTheSameTwice) {
+    struct Row {
+        const char* name;
+        AcDbDxfGroups in;
+        int color;
+    };
+    const std::vector<Row> rows = {
+        {"R12: common groups among the others", {{8, "0"}, {70, "0"}, {62, "1"}, {6, "CONTINUOUS"}, {40, "2.5"}}, 1},
+        {"with markers",
+         {{100, "AcDbEntity"}, {8, "0"}, {62, "3"}, {100, "AcDbHatch"}, {70, "1"}, {62, "5"}}, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        AcDbRawEntity first(L"HATCH");
+        AcDbDxfFiler r1(nullptr, r.in, r.in.front().code == 100 ? 1021 : 1009);
+        ASSERT_EQ(first.dxfInFields(&r1), Acad::eOk);
+        EXPECT_EQ(first.colorIndex(), r.color);
+        const AcDbDxfGroups once = writeGroups(&first);
+        AcDbRawEntity second(L"HATCH");
+        AcDbDxfFiler r2(nullptr, once, 1021);
+        ASSERT_EQ(second.dxfInFields(&r2), Acad::eOk);
+        const AcDbDxfGroups twice = writeGroups(&second);
+        ASSERT_EQ(twice.size(), once.size());
+        for (size_t i = 0; i < once.size(); ++i) {
+            EXPECT_EQ(twice[i].code, once[i].code) << i;
+            EXPECT_EQ(twice[i].text, once[i].text) << i;
         }
     }
 }

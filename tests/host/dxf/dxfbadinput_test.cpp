@@ -122,9 +122,9 @@ TEST(DxfBadInput, FilesThatCannotBeOpened) {
     EXPECT_FALSE(report.empty());
 }
 
-// Every input that once made the reader fail is kept in tests/fuzz/fuzz_dxf
-// and must pass what the fuzz target asks: whatever loaded saves and reads
-// back as a usable drawing, and from the second save on the bytes are stable.
+// Every input that once made the reader fail is kept in tests/fuzz/fuzz_dxf.
+// Each must give what the fuzz target asks and more: whatever loaded saves
+// and reads back as a usable drawing that saves to the same bytes.
 TEST(DxfBadInput, FuzzRegressionInputsLoadWithoutCrashing) {
     const std::filesystem::path dir = std::filesystem::path(KOR_SOURCE_DIR) / "tests/fuzz/fuzz_dxf";
     auto resave = [](const std::string& text, Acad::ErrorStatus& read) {
@@ -144,9 +144,7 @@ TEST(DxfBadInput, FuzzRegressionInputsLoadWithoutCrashing) {
         s << in.rdbuf();
         Acad::ErrorStatus read;
         const std::string first = resave(s.str(), read);
-        const std::string second = resave(first, read);
-        EXPECT_EQ(read, Acad::eOk);
-        EXPECT_TRUE(resave(second, read) == second) << "third save differs from the second";
+        EXPECT_TRUE(resave(first, read) == first) << "second save differs from the first";
         EXPECT_EQ(read, Acad::eOk);
         ++files;
     }

@@ -169,6 +169,23 @@ TEST_F(EdTest, AcedCommandResults) {
         << r;
 }
 
+// acedCommand shows its command's prompts and answers only with CMDECHO on.
+TEST_F(EdTest, AcedCommandEchoFollowsCmdecho) {
+    probe([] {
+        const double a[3] = {0, 0, 0}, b[3] = {5, 0, 0};
+        acedCommand(RTSTR, L"LINE", RTPOINT, a, RTPOINT, b, RTSTR, L"", RTNONE);
+    });
+    const KorHostRun echoed = run({L"PROBE"});
+    EXPECT_TRUE(echoed.contains(L"Specify first point: 0,0,0")) << echoed;
+    resbuf off;
+    off.restype = RTSHORT;
+    off.resval.rint = 0;
+    ASSERT_EQ(acedSetVar(L"CMDECHO", &off), RTNORM);
+    const KorHostRun quiet = run({L"PROBE"});
+    EXPECT_FALSE(quiet.contains(L"Specify first point")) << quiet;
+    EXPECT_TRUE(quiet.contains(L"Command: PROBE")) << quiet;
+}
+
 // Document locks: one per owner, an unlock without a lock refused; the
 // resource-handle stack pushes and pops in order.
 TEST_F(EdTest, LocksAndResourceStack) {

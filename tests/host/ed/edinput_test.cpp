@@ -4,6 +4,7 @@
 #include "edtest.h"
 
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <numbers>
 #include <sstream>
@@ -344,6 +345,59 @@ TEST_F(EdTest, HostFoldersWithoutTrailingSeparator) {
         EXPECT_EQ(korSystemDir(), want) << set;
         EXPECT_EQ(korLibraryDir(), want) << set;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Script files: UTF-8 with or without a byte-order mark, LF or CRLF line
+// ends, a last line without its end; a line that is not UTF-8 is refused
+// with its line number and the run goes on.
+TEST_F(EdTest, ScriptFileLines) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        int badLine;
+    };
+    const Case cases[] = {
+        {"plain", "LINE\n0,0\n1,1\n\n", true, 0},
+        {"bomAndCrlf", "\xEF\xBB\xBFLINE\r\n0,0\r\n1,1\r\n\r\n", true, 0},
+        {"noFinalLineEnd", "LINE\n0,0\n1,1\n", true, 0},
+        {"badUtf8", "LINE\n0,0\n\xC3\x28\n1,1\n\n", false, 3},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = tempDir() / (std::string(c.name) + ".scr");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        KorScriptFileInput script(path.string());
+        ASSERT_TRUE(script.open(nullptr));
+        const AcDbObjectId before = [] {
+            ads_name e;
+            AcDbObjectId id;
+            if (acdbEntLast(e) == RTNORM) acdbGetObjectId(id, e);
+            return id;
+        }();
+        KorRunStatus status;
+        {
+            KorOutputCapture quiet;
+            status = korEdRun(script);
+        }
+        EXPECT_EQ(status.ok, c.ok) << c.name;
+        EXPECT_EQ(status.line, c.badLine) << c.name;
+        if (!c.ok) {
+            EXPECT_NE(status.message.find(L"not valid UTF-8"), std::wstring::npos) << c.name;
+        }
+        ads_name last;
+        AcDbObjectId now;
+        ASSERT_EQ(acdbEntLast(last), RTNORM) << c.name;
+        acdbGetObjectId(now, last);
+        EXPECT_NE(now, before) << c.name << ": the line was not drawn";
+    }
+    KorScriptFileInput missing((tempDir() / "none.scr").string());
+    std::wstring why;
+    EXPECT_FALSE(missing.open(&why));
+    EXPECT_NE(why.find(L"Cannot open the script file"), std::wstring::npos);
 }
 
 }  // namespace

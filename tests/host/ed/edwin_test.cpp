@@ -142,18 +142,29 @@ TEST_F(WindowTest, DoubleClickGoesThroughTheFilters) {
     EXPECT_EQ(g_second.calls, 1);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.status.line, 2);
+    // The second filter handled it: nothing stays selected.
+    EXPECT_EQ(korEdPickFirst().length(), 0);
 
     g_firstAnswer = 1;
     run({L"DBLCLK 50,50"});
     EXPECT_EQ(g_first.calls, 2);
     EXPECT_TRUE(g_first.pickFirst.empty());
     EXPECT_TRUE(g_first.picked.isNull());
+
+    // No filter takes it: the host's own handling leaves the entity selected.
+    acedRemoveFilterWinMsg(secondFilter);
+    g_firstAnswer = 0;
+    run({L"DBLCLK 5,0"});
+    EXPECT_EQ(g_first.calls, 3);
+    ASSERT_EQ(korEdPickFirst().length(), 1);
+    EXPECT_EQ(korEdPickFirst()[0], line);
+    acedRegisterFilterWinMsg(secondFilter);
     EXPECT_EQ(g_second.calls, 1);
 
     EXPECT_TRUE(acedRemoveFilterWinMsg(firstFilter));
     EXPECT_FALSE(acedRemoveFilterWinMsg(firstFilter));
     run({L"dblclk 5,0"});
-    EXPECT_EQ(g_first.calls, 2);
+    EXPECT_EQ(g_first.calls, 3);
     EXPECT_EQ(g_second.calls, 2);
 }
 

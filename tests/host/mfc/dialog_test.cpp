@@ -520,6 +520,7 @@ TEST_F(MfcDialogTest, RefusedLinesNameTheLineAndTheDialogGoesOn) {
         {L"@cell 1010 0 0 x", L"control 1010 (list box) takes no cells"},
         {L"@frobnicate 1", L"unknown dialog action \"@frobnicate\""},
         {L"LINE", L"a dialog is open: expected an @ line"},
+        {L"@picture", L"@picture needs a file name"},
     };
     for (const Case& c : cases) {
         const KorHostRun r = show({c.line, L"@ok"});
@@ -529,6 +530,12 @@ TEST_F(MfcDialogTest, RefusedLinesNameTheLineAndTheDialogGoesOn) {
         EXPECT_TRUE(r.contains(message)) << korEdToUtf8(message) << "\n" << r;
         EXPECT_EQ(g_shown.result, IDOK) << korEdToUtf8(c.line);  // the next line still reached the dialog
     }
+    // A picture that cannot be written says where and why.
+    const KorHostRun unwritable = show({L"@picture /nonexistent-folder/x.png", L"@ok"});
+    EXPECT_FALSE(unwritable.ok());
+    EXPECT_TRUE(unwritable.contains(L"cannot write the picture /nonexistent-folder/x.png: ")) << unwritable;
+    EXPECT_EQ(g_shown.result, IDOK);
+
     // With no dialog open, the editor refuses the line.
     const KorHostRun none = run({L"@ok"});
     EXPECT_FALSE(none.ok());

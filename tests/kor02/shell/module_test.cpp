@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
@@ -36,7 +37,17 @@ const std::vector<std::wstring> kCommands = {
     L"mfcopy", L"codeor", L"ddp", L"mmf", L"mld", L"mst", L"mlt", L"sal", L"rlk", L"mlk", L"clk", L"sdp",
     L"hdp", L"scode", L"hcode", L"stype", L"htype", L"szymap", L"hzymap", L"s2p", L"djz"};
 
-const std::set<std::wstring> kBuiltCommands = {L"aboutkor", L"korhelp"};
+// The commands whose handler is not written yet, as the module's list of
+// them names them.
+std::vector<std::wstring> pendingCommands() {
+    std::ifstream in(KOR_SOURCE_DIR "/kor02/shell/pendingcommands.cpp");
+    std::vector<std::wstring> names;
+    const std::string prefix = "KOR_PENDING_COMMAND(";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0 && line.back() == ')')
+            names.push_back(korEdFromUtf8(line.substr(prefix.size(), line.size() - prefix.size() - 1)));
+    return names;
+}
 
 // The tests load and unload the module themselves; whatever a test leaves
 // loaded is unloaded before the fixture drops the drawing.
@@ -129,10 +140,9 @@ TEST_F(ModuleTest, UnloadingTwiceDoesNothingTheSecondTimeAndTheModuleLoadsAgain)
     EXPECT_FALSE(korUnloadModule(kModule.string(), &why));
     EXPECT_NE(why.find(L"not loaded"), std::wstring::npos) << korEdToUtf8(why);
     load();
-    EXPECT_EQ(acedRegCmds->groupCommands(L"Quillon").size(), 105u);
-    const KorHostRun r = run({L"aboutkor", L"@ok", L"cpt"});
+    EXPECT_EQ(acedRegCmds->groupCommands(L"Quillon"), kCommands);
+    const KorHostRun r = run({L"aboutkor", L"@ok"});
     EXPECT_TRUE(r.ok()) << r;
-    EXPECT_TRUE(r.contains(L"命令 cpt 尚未提供。")) << r;
 }
 
 TEST_F(ModuleTest, LoadBrandsTheMainWindow) {
@@ -234,9 +244,9 @@ TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
 
 TEST_F(ModuleTest, CommandsNotAvailableYetSaySoInOneLine) {
     load();
-    std::vector<std::wstring> lines;
-    for (const std::wstring& name : kCommands)
-        if (!kBuiltCommands.count(name)) lines.push_back(name);
+    const std::vector<std::wstring> lines = pendingCommands();
+    for (const std::wstring& name : lines)
+        EXPECT_NE(std::find(kCommands.begin(), kCommands.end(), name), kCommands.end()) << korEdToUtf8(name);
     const KorHostRun r = run(lines);
     EXPECT_TRUE(r.ok()) << r;
     for (const std::wstring& name : lines) {
@@ -254,10 +264,16 @@ TEST_F(ModuleTest, AboutBoxClosesWithOkCancelOrEscape) {
     for (const wchar_t* text : {L"关于 澜图维室内覆盖设计系统2007", L"澜图维室内覆盖设计系统2007", L"确定",
                                 L"\"取消\" hidden disabled", L"kor@example.com"})
         EXPECT_TRUE(shown.contains(text)) << korEdToUtf8(text) << "\n" << shown;
+    // A box left open would take the next line as one of its actions.
     for (const wchar_t* close : {L"@ok", L"@cancel", L"*CANCEL*"}) {
-        const KorHostRun r = run({L"aboutkor", close, L"cpt"});
+        const KorHostRun r = run({L"aboutkor", close, L"aboutkor", L"@show", L"@ok"});
         EXPECT_TRUE(r.ok()) << r;
-        EXPECT_TRUE(r.contains(L"命令 cpt 尚未提供。")) << "the box stayed open after " << korEdToUtf8(close) << "\n" << r;
+        const size_t first = r.output.find(L"Dialog 4015");
+        ASSERT_NE(first, std::wstring::npos) << r;
+        EXPECT_EQ(r.output.find(L"Dialog 4015", first + 1), std::wstring::npos)
+            << "the box stayed open after " << korEdToUtf8(close) << "\n" << r;
+        EXPECT_NE(r.output.find(L"Command: aboutkor", r.output.find(L"Command: aboutkor") + 1), std::wstring::npos)
+            << "the second aboutkor did not start after " << korEdToUtf8(close) << "\n" << r;
     }
 }
 
