@@ -25,7 +25,7 @@ function(kor_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KOR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures/dxf"
+    KOR_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/dxf"
     KOR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -381,6 +381,14 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
 
 AcDbDxfGroups KorPackedGroups::unpack() const {
     AcDbDxfGroups groups;
+    if (m_bytes.empty()) return groups;
+    size_t count = 0;
+    for (size_t at = 0; at + 2 * sizeof(std::int32_t) <= m_bytes.size(); ++count) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, m_bytes.data() + at + sizeof(std::int32_t), sizeof length);
+        at += 2 * sizeof(std::int32_t) + length;
+    }
+    groups.reserve(count);
     size_t at = 0;
     while (at + 2 * sizeof(std::int32_t) <= m_bytes.size()) {
         std::int32_t code = 0;

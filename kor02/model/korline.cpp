@@ -96,8 +96,9 @@ bool findTextStyle(const CString& name, AcDbObjectId& style) {
     return GUARXTOOLS.nameToSymbolId(AcDbTextStyleTableRecord::desc(), name, style) == Acad::eOk;
 }
 
-// The system's own definitions of the linetypes that cable styles name:
-// dash lengths in drawing units, positive a stroke, negative a gap, 0 a dot.
+// The system's own definitions of the linetypes that cable styles name,
+// sized for floor plans drawn in millimetres: dash lengths in drawing
+// units, positive a stroke, negative a gap, 0 a dot.
 struct LinetypeDefinition {
     const wchar_t* name;
     const wchar_t* comments;
@@ -105,15 +106,15 @@ struct LinetypeDefinition {
 };
 
 const LinetypeDefinition kLinetypes[] = {
-    {L"CENTER", L"Center ____ _ ____ _ ____", {31.75, -6.35, 6.35, -6.35}},
-    {L"CENTER2", L"Center (.5x) ___ _ ___ _", {19.05, -3.175, 3.175, -3.175}},
-    {L"DASHED", L"Dashed __ __ __ __ __", {12.7, -6.35}},
-    {L"DASHED2", L"Dashed (.5x) _ _ _ _ _", {6.35, -3.175}},
-    {L"HIDDEN", L"Hidden __ __ __ __", {6.35, -3.175}},
-    {L"HIDDEN2", L"Hidden (.5x) _ _ _ _", {3.175, -1.5875}},
-    {L"DOT", L"Dot . . . . . . .", {0.0, -6.35}},
-    {L"DASHDOT", L"Dash dot __ . __ . __", {12.7, -6.35, 0.0, -6.35}},
-    {L"PHANTOM", L"Phantom ____ _ _ ____", {31.75, -6.35, 6.35, -6.35, 6.35, -6.35}},
+    {L"CENTER", L"Long and short dashes", {1200.0, -300.0, 300.0, -300.0}},
+    {L"CENTER2", L"Long and short dashes, half size", {600.0, -150.0, 150.0, -150.0}},
+    {L"DASHED", L"Dashes", {600.0, -300.0}},
+    {L"DASHED2", L"Dashes, half size", {300.0, -150.0}},
+    {L"HIDDEN", L"Short dashes", {300.0, -200.0}},
+    {L"HIDDEN2", L"Short dashes, half size", {150.0, -100.0}},
+    {L"DOT", L"Dots", {0.0, -300.0}},
+    {L"DASHDOT", L"Dashes and dots", {600.0, -300.0, 0.0, -300.0}},
+    {L"PHANTOM", L"Long dash and two short dashes", {1200.0, -300.0, 300.0, -300.0, 300.0, -300.0}},
 };
 
 }  // namespace

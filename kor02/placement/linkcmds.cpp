@@ -66,7 +66,7 @@ public:
             const EndBox box(EndPoint(p.x - kSamePoint, p.y - kSamePoint), EndPoint(p.x + kSamePoint, p.y + kSamePoint));
             for (auto it = m_tree.qbegin(bgi::intersects(box)); it != m_tree.qend(); ++it) found.push_back(it->second);
         }
-        std::sort(found.begin(), found.end());
+        std::reverse(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         AcArray<CKorLine*> result(static_cast<int>(found.size()));
         for (int index : found) result.append(cables[static_cast<size_t>(index)]);

@@ -17,6 +17,10 @@
 #include "host/db/database.h"
 #include "host/ed/edss.h"
 
+#include <algorithm>
+#include <map>
+#include <random>
+
 using namespace linktest;
 
 namespace {
@@ -207,6 +211,142 @@ TEST_F(LinkPartsTest, RepairGivesASharedPortToTheFirstListedEnd) {
     EXPECT_EQ(EndOf(d.branch1).device, d.antenna1) << "a mutual link leaving the set stays";
     EXPECT_EQ(PortCable(d.splitter, 0), d.feed);
     EXPECT_LINKS_SOUND();
+}
+
+
+// The repair as written step by step: every check against the whole list
+// and every device against every listed cable.
+void referenceRepair(const AcDbObjectIdArray& ids) {
+    VQDefEntityReactorManager quiet(1);
+    AcArray<CKorLine*> cables;
+    std::vector<CKorNote*> devices;
+    for (const AcDbObjectId& id : ids) {
+        VQDefEntity* object = GUEntity.OpenDefEntity(id, 1);
+        if (!object) continue;
+        if (object->IsKindOf(&CKorLine::classCKorLine)) {
+            auto* cable = static_cast<CKorLine*>(object);
+            cable->RefreshEndPoints();
+            cable->ValidateLinks(ids);
+            cables.append(cable);
+        } else if (object->IsKindOf(&CKorNote::classCKorNote)) {
+            auto* device = static_cast<CKorNote*>(object);
+            device->ValidateLinks(ids);
+            devices.push_back(device);
+        } else {
+            object->CloseDefEntity();
+        }
+    }
+    for (CKorNote* device : devices) {
+        device->ConnectLines(cables);
+        device->ModGradeOpen(2);
+        device->CloseDefEntity();
+    }
+    for (CKorLine* cable : cables) {
+        cable->ModGradeOpen(2);
+        cable->CloseDefEntity();
+    }
+}
+
+// A 3 x 3 grid of four-port devices with cables between neighbours and
+// extra cables sharing ports, linked at random: mutual, one-sided from
+// either side, to the wrong port or not at all. The same seed draws the
+// same design in any drawing.
+std::vector<AcDbObjectId> drawTangle(unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<AcGePoint3d> ports = {{-100, 0, 0}, {100, 0, 0}, {0, -100, 0}, {0, 100, 0}};
+    const AcDbObjectId block = DeviceBlock(L"TANGLE", ports);
+    std::vector<AcDbObjectId> ids, devices;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) devices.push_back(PlaceDevice(block, {c * 1000.0, r * 1000.0, 0}, ports, 2, 10));
+    ids = devices;
+    auto portAt = [&](int device, int port) {
+        return AcGePoint2d((device % 3) * 1000.0 + ports[port].x, (device / 3) * 1000.0 + ports[port].y);
+    };
+    struct Span {
+        int fromDevice, fromPort, toDevice, toPort;
+    };
+    std::vector<Span> spans;
+    for (int dv = 0; dv < 9; ++dv) {
+        if (dv % 3 < 2) spans.push_back({dv, 1, dv + 1, 0});
+        if (dv / 3 < 2) spans.push_back({dv, 3, dv + 3, 2});
+    }
+    for (int k = 0; k < 8; ++k)
+        spans.push_back({static_cast<int>(random() % 9), static_cast<int>(random() % 4), static_cast<int>(random() % 9),
+                         static_cast<int>(random() % 4)});
+    for (const Span& s : spans) {
+        const AcGePoint2d a = portAt(s.fromDevice, s.fromPort), b = portAt(s.toDevice, s.toPort);
+        const AcDbObjectId cable = DrawCable({a, AcGePoint2d((a.x + b.x) / 2 + 7, (a.y + b.y) / 2 + 300), b});
+        ids.push_back(cable);
+        for (const auto& [dv, port, atStart] : {std::tuple{s.fromDevice, s.fromPort, true}, std::tuple{s.toDevice, s.toPort, false}}) {
+            const unsigned roll = random() % 10;
+            if (roll < 4) {
+                Link(cable, atStart, devices[static_cast<size_t>(dv)], port);
+            } else if (roll < 8) {
+                VQDefEntityReactorManager quiet(1);
+                if (roll < 6) {
+                    auto* line = static_cast<CKorLine*>(GUEntity.OpenDefEntity(cable, 2));
+                    (atStart ? line->m_idStartNote : line->m_idEndNote) = devices[static_cast<size_t>(dv)];
+                    (atStart ? line->m_nStartPort : line->m_nEndPort) = roll == 4 ? port : (port + 1) % 4;
+                    line->CloseDefEntity();
+                } else {
+                    auto* note = static_cast<CKorNote*>(GUEntity.OpenDefEntity(devices[static_cast<size_t>(dv)], 2));
+                    note->m_arrPorts[port]->m_bLinked = 1;
+                    note->m_arrPorts[port]->m_idCable = cable;
+                    note->CloseDefEntity();
+                }
+            }
+        }
+    }
+    return ids;
+}
+
+// Every link of the drawing by the entities' places in ids.
+std::vector<int> linkState(const std::vector<AcDbObjectId>& ids) {
+    auto place = [&](AcDbObjectId id) {
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        return id.isNull() ? -1 : it == ids.end() ? -2 : static_cast<int>(it - ids.begin());
+    };
+    std::vector<int> state;
+    for (const AcDbObjectId& id : ids) {
+        VQDefEntity* object = GUEntity.OpenDefEntity(id, 1);
+        if (object->IsKindOf(&CKorLine::classCKorLine)) {
+            const auto* cable = static_cast<const CKorLine*>(object);
+            state.insert(state.end(), {place(cable->m_idStartNote), cable->m_nStartPort, place(cable->m_idEndNote),
+                                       cable->m_nEndPort});
+        } else {
+            for (const CKorPort* port : static_cast<const CKorNote*>(object)->m_arrPorts)
+                state.insert(state.end(), {port->m_bLinked, port->m_bLinked ? place(port->m_idCable) : -1});
+        }
+        object->CloseDefEntity();
+    }
+    return state;
+}
+
+TEST_F(LinkPartsTest, RepairLinksAsTheStepByStepRepairDoes) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        AcDbDatabase* mine = acdbHostApplicationServices()->workingDatabase();
+        const std::vector<AcDbObjectId> ours = drawTangle(seed);
+        auto other = std::make_unique<AcDbDatabase>(true);
+        acdbHostApplicationServices()->setWorkingDatabase(other.get());
+        const std::vector<AcDbObjectId> theirs = drawTangle(seed);
+        ASSERT_EQ(linkState(ours), linkState(theirs));
+
+        // The same part of each drawing, in the same shuffled order.
+        std::mt19937 random(seed * 7919);
+        std::vector<size_t> order(ours.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        order.resize(order.size() * 3 / 4);
+        AcDbObjectIdArray ourList, theirList;
+        for (size_t i : order) {
+            ourList.append(ours[i]);
+            theirList.append(theirs[i]);
+        }
+        referenceRepair(theirList);
+        acdbHostApplicationServices()->setWorkingDatabase(mine);
+        RepairLinks(ourList);
+        EXPECT_EQ(linkState(ours), linkState(theirs)) << "seed " << seed;
+    }
 }
 
 }  // namespace

@@ -376,7 +376,14 @@ TEST_F(LabelTest, StyleLinetypesColoursAndUnknownKinds) {
         EXPECT_EQ(pl->colorIndex(), 30);
         EXPECT_EQ(std::wstring(pl->layer()), L"78线");
     }
-    EXPECT_FALSE(db()->findRecord(KorTableKind::kLinetype, L"DASHED").isNull());
+    {
+        AcDbObjectPointer<AcDbLinetypeTableRecord> dashed(db()->findRecord(KorTableKind::kLinetype, L"DASHED"),
+                                                          AcDb::kForRead);
+        ASSERT_TRUE(dashed);
+        EXPECT_EQ(dashed->numDashes(), 2);
+        EXPECT_EQ(dashed->patternLength(), 900.0);
+    }
+    EXPECT_TRUE(EnsureCableLinetype(L"dashed"));
     EXPECT_FALSE(EnsureCableLinetype(L"NO_SUCH_TYPE"));
 
     // A kind outside 0 to 5 leaves the polyline as it is.
