@@ -5,6 +5,11 @@
 // selection of the source included. Sizes from 12,500 to 100,000 devices
 // show how the time grows; the chain of 20,000 at the largest size shows
 // that the walk's depth does not use the call stack.
+//
+// BM_CgsmWalk gives the cables a label mode without a placement rule, so
+// that the walk and the device work are measured without the cable label
+// layout; BM_CgsmWithLabels lays out and groups every cable label as a
+// new drawing's first cgsm does, on smaller networks.
 #include "host/db/database.h"
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
@@ -66,7 +71,7 @@ struct Network {
     std::vector<AcDbObjectId> devices;
     AcGePoint3d source;
 
-    explicit Network(int size) {
+    Network(int size, bool labels) : m_labels(labels) {
         acdbHostApplicationServices()->setWorkingDatabase(db.get());
         GUEntity.WatchDatabase(db.get());
         const std::vector<PortSpec> centre = {{{0, 0, 0}, L"OO"}};
@@ -138,6 +143,7 @@ struct Network {
         line.m_idEndNote = to;
         line.m_nEndPort = toPort;
         line.m_dFixLength = kCableLength;
+        if (!m_labels) line.m_nLabelMode = 2;
         line.UpdateXdata();
         attach(from, fromPort, id);
         attach(to, toPort, id);
@@ -156,6 +162,7 @@ struct Network {
         object->CloseDefEntity();
     }
 
+    bool m_labels;
     std::map<AcDbObjectId, std::vector<PortSpec>> m_ports;
 };
 
@@ -177,7 +184,7 @@ bool loadModule() {
     return loaded;
 }
 
-void BM_CgsmNetwork(benchmark::State& state) {
+void runBenchmark(benchmark::State& state, bool labels) {
     if (!loadModule()) {
         state.SkipWithError("libKor02.so does not load");
         return;
@@ -185,7 +192,7 @@ void BM_CgsmNetwork(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto network = std::make_unique<Network>(size);
+        auto network = std::make_unique<Network>(size, labels);
         state.ResumeTiming();
         runCgsm(network->source);
         state.PauseTiming();
@@ -201,7 +208,12 @@ void BM_CgsmNetwork(benchmark::State& state) {
     state.counters["chain"] = size / 5;
 }
 
+void BM_CgsmWalk(benchmark::State& state) { runBenchmark(state, false); }
+void BM_CgsmWithLabels(benchmark::State& state) { runBenchmark(state, true); }
+
 }  // namespace
 
-BENCHMARK(BM_CgsmNetwork)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)
+BENCHMARK(BM_CgsmWalk)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_CgsmWithLabels)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Complexity(benchmark::oNSquared);

@@ -51,7 +51,10 @@ bool KorDxfOutput::openFile(const std::filesystem::path& path) {
     m_target = path;
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0) {
         m_error = "cannot create a file in " + folder.string() + ": " + std::strerror(errno);

@@ -5,6 +5,8 @@
 
 AcGeTol AcGeContext::gTol;
 
+// Constant-initialised (constexpr constructors), so other files' static
+// objects may use them whatever the order of initialisation.
 const AcGeVector2d AcGeVector2d::kIdentity{0.0, 0.0};
 const AcGeVector2d AcGeVector2d::kXAxis{1.0, 0.0};
 const AcGeVector2d AcGeVector2d::kYAxis{0.0, 1.0};
@@ -159,7 +161,6 @@ AcGePoint3d& AcGePoint3d::scaleBy(double factor, const AcGePoint3d& base) {
 
 // --- matrices ---
 
-AcGeMatrix3d::AcGeMatrix3d() { setToIdentity(); }
 
 AcGeMatrix3d& AcGeMatrix3d::setToIdentity() {
     for (int r = 0; r < 4; ++r)

@@ -33,7 +33,7 @@ public:
     double x = 0.0, y = 0.0;
 
     AcGeVector2d() = default;
-    AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
+    constexpr AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
 
     static const AcGeVector2d kIdentity;
     static const AcGeVector2d kXAxis;
@@ -72,7 +72,7 @@ public:
     double x = 0.0, y = 0.0;
 
     AcGePoint2d() = default;
-    AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
+    constexpr AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
 
     static const AcGePoint2d kOrigin;
 
@@ -96,7 +96,7 @@ public:
     double x = 0.0, y = 0.0, z = 0.0;
 
     AcGeVector3d() = default;
-    AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    constexpr AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 
     static const AcGeVector3d kIdentity;
     static const AcGeVector3d kXAxis;
@@ -145,7 +145,7 @@ public:
     double x = 0.0, y = 0.0, z = 0.0;
 
     AcGePoint3d() = default;
-    AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    constexpr AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
     AcGePoint3d(const AcGePoint2d& p) = delete;  // say convert3d / AcGePoint3d(p.x, p.y, 0)
 
     static const AcGePoint3d kOrigin;
@@ -176,7 +176,7 @@ class AcGeMatrix3d {
 public:
     double entry[4][4];
 
-    AcGeMatrix3d();  // identity
+    constexpr AcGeMatrix3d() : entry{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {}  // identity
     static const AcGeMatrix3d kIdentity;
 
     static AcGeMatrix3d translation(const AcGeVector3d& v);

@@ -56,6 +56,8 @@ public:
 
     static VQObject* CreateObject();
     static VQRuntimeClass classCKorNote;
+    // The object when it is a non-null CKorNote, else null.
+    static CKorNote* Cast(VQObject* object);
 
     // A new port owned by this device, appended to the port list.
     CKorPort* AddPort(const AcGePoint3d& position);

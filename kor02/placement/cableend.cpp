@@ -1,7 +1,8 @@
 // Cable-end geometry: the nearest free port and the nearest device around
 // a point (one crossing selection of the search square, so a device that
 // straddles the square's edge is found too), the square end move of a cable
-// polyline, and the clean-up of point lists and polylines.
+// polyline, the clean-up of point lists and polylines, and the cast of a
+// data object to a device.
 #include "kor02/placement/cableend.h"
 
 #include "host/db/resbuf.h"
@@ -42,17 +43,17 @@ bool isFinite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite
 
 }  // namespace
 
+CKorNote* CKorNote::Cast(VQObject* object) {
+    return object && object->IsKindOf(&CKorNote::classCKorNote) ? static_cast<CKorNote*>(object) : nullptr;
+}
+
 void RemoveDuplicatePoints(AcGePoint3dArray& points) {
     AcGePoint3dArray kept;
-    for (const AcGePoint3d& p : points) {
+    for (int i = 0; i < points.length(); ++i) {
         bool repeated = false;
-        for (const AcGePoint3d& q : kept) {
-            if (std::fabs(p.x - q.x) < 1e-4 && std::fabs(p.y - q.y) < 1e-4) {
-                repeated = true;
-                break;
-            }
-        }
-        if (!repeated) kept.append(p);
+        for (int j = 0; j < i && !repeated; ++j)
+            repeated = std::fabs(points[i].x - points[j].x) < 1e-4 && std::fabs(points[i].y - points[j].y) < 1e-4;
+        if (!repeated) kept.append(points[i]);
     }
     points = kept;
 }

@@ -21,8 +21,6 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
-#include <iterator>
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -66,7 +64,7 @@ public:
             const EndBox box(EndPoint(p.x - kSamePoint, p.y - kSamePoint), EndPoint(p.x + kSamePoint, p.y + kSamePoint));
             for (auto it = m_tree.qbegin(bgi::intersects(box)); it != m_tree.qend(); ++it) found.push_back(it->second);
         }
-        std::reverse(found.begin(), found.end());
+        std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         AcArray<CKorLine*> result(static_cast<int>(found.size()));
         for (int index : found) result.append(cables[static_cast<size_t>(index)]);
@@ -180,16 +178,18 @@ CableStates readAllCables() {
     return states;
 }
 
-// Frees the port of the other device that still names the cable whose end
-// this device took.
-void releaseTakenEnd(const EndBefore& was, AcDbObjectId self, AcDbObjectId cable) {
-    if (!was.device.isValid() || was.device == self || was.port < 0) return;
+// Frees the ports of the device that had the end before this device took
+// it, unless the cable's other end is linked there.
+void releaseTakenEnd(const EndBefore& was, AcDbObjectId self, AcDbObjectId cable, const EndBefore& otherEnd) {
+    if (!was.device.isValid() || was.device == self) return;
     VQDefEntity* object = GUEntity.OpenDefEntity(was.device, 1);
     if (CKorNote* other = asDevice(object)) {
-        if (was.port < other->m_arrPorts.length() && other->m_arrPorts[was.port]->m_idCable == cable) {
+        for (int i = 0; i < other->m_arrPorts.length(); ++i) {
+            CKorPort* port = other->m_arrPorts[i];
+            if (port->m_idCable != cable || (otherEnd.device == was.device && otherEnd.port == i)) continue;
             other->ModGradeOpen(2);
-            other->m_arrPorts[was.port]->m_bLinked = 0;
-            other->m_arrPorts[was.port]->m_idCable = AcDbObjectId::kNull;
+            port->m_bLinked = 0;
+            port->m_idCable = AcDbObjectId::kNull;
         }
     }
     if (object) object->CloseDefEntity();
@@ -231,18 +231,18 @@ void settleRebuiltDevice(AcDbObjectId self, const DeviceFields& fields, CableSta
             continue;
         }
         bool changed = false;
-        auto settle = [&](AcDbObjectId& device, int& port, const EndBefore& endWas) {
+        auto settle = [&](AcDbObjectId& device, int& port, const EndBefore& endWas, const EndBefore& otherEnd) {
             if (device != self) return;
             if (linkedTo(port, cableId)) {
-                releaseTakenEnd(endWas, self, cableId);
+                releaseTakenEnd(endWas, self, cableId, otherEnd);
                 return;
             }
             device = AcDbObjectId::kNull;
             port = -1;
             changed = true;
         };
-        settle(cable->m_idStartNote, cable->m_nStartPort, was.start);
-        settle(cable->m_idEndNote, cable->m_nEndPort, was.end);
+        settle(cable->m_idStartNote, cable->m_nStartPort, was.start, EndBefore{cable->m_idEndNote, cable->m_nEndPort});
+        settle(cable->m_idEndNote, cable->m_nEndPort, was.end, EndBefore{cable->m_idStartNote, cable->m_nStartPort});
         if (changed) {
             cable->ModGradeOpen(2);
             cable->UpdateLabel();

@@ -73,6 +73,18 @@ TEST(DxfBadInput, ReportsWhereAndKeepsWhatItCan) {
         {"huge handle seed",
          "  0\nSECTION\n  2\nHEADER\n  9\n$HANDSEED\n  5\nFFFFFFFFFFFFFFFF\n  0\nENDSEC\n" + withEntities(kLine),
          Acad::eOk, "", 1},
+        {"repeated header variable",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n $acadver\n  1\nAC1009\n  0\nENDSEC\n" +
+             withEntities(kLine),
+         Acad::eOk, "line 9: header variable $acadver repeated; ignored", 1},
+        {"lower-case structure and types",
+         "  0\nsection\n  2\nentities\n  0\nline\n  8\n0\n 10\n0\n 20\n0\n  0\nendsec\n  0\neof\n", Acad::eOk, "", 1},
+        {"application group not closed", withEntities("  0\nLINE\n  5\n2B\n102\n{KOR_APP\n  8\nWALLS\n"), Acad::eOk,
+         "line 5: LINE: application group '{KOR_APP' is not closed; its start is dropped", 1},
+        {"block record name used twice",
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nBLOCK_RECORD\n  0\nBLOCK_RECORD\n  5\n1A\n  2\nB\n"
+         "  0\nBLOCK_RECORD\n  5\n1B\n  2\nb\n  0\nENDTAB\n  0\nENDSEC\n" + withEntities(kLine),
+         Acad::eOk, "line 15: BLOCK_RECORD: 'b' is used twice in the BLOCK_RECORD table; the second is skipped", 1},
         {"section without ENDSEC",
          "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nSECTION\n  2\nOBJECTS\n  0\nENDSEC\n  0\nEOF\n", Acad::eOk,
          "line 21: ENTITIES section without ENDSEC", 1},

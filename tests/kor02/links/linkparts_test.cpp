@@ -25,6 +25,10 @@ using namespace linktest;
 
 namespace {
 
+bool samePoint(const AcGePoint3d& a, const AcGePoint3d& b) {
+    return std::abs(a.x - b.x) <= 1e-4 && std::abs(a.y - b.y) <= 1e-4;
+}
+
 class LinkPartsTest : public KorHostTest {
 protected:
     void SetUp() override {
@@ -141,6 +145,32 @@ TEST_F(LinkPartsTest, EditThatMovesNoEndKeepsTheLinksAndMeasuresAgain) {
     auto* cable = open<CKorLine>(d.branch1, 1);
     EXPECT_NEAR(cable->m_dLength, std::hypot(2900.0, 960.0) + 1000.0, 1e-6);
     cable->CloseDefEntity();
+    EXPECT_LINKS_SOUND();
+}
+
+TEST_F(LinkPartsTest, EndsMovedOutsideAStretchLinkSilently) {
+    // A free cable edited by code: its end moved next to the splitter's
+    // free port links there without a message, a mark or a restored shape.
+    const AcDbObjectId spare = DrawCable({{2000, 1500}, {3000, 1500}, {3000, 800}});
+    korEdClearGrVectors();
+    {
+        AcDbObjectPointer<AcDbPolyline> pline(spare, AcDb::kForWrite);
+        pline->setPointAt(0, AcGePoint2d(1000, 1500));
+        pline->setPointAt(2, AcGePoint2d(3010, 180));
+    }
+    EXPECT_EQ(EndOf(spare).device, d.splitter);
+    EXPECT_EQ(PortCable(d.splitter, 3), spare);
+    EXPECT_TRUE(korEdGrVectors().empty());
+    EXPECT_TRUE(samePoint(CableStart(spare), {1000, 1500, 0})) << "no snapshot outside a stretch";
+    EXPECT_LINKS_SOUND();
+
+    // Moved away from every device: the port lets go.
+    {
+        AcDbObjectPointer<AcDbPolyline> pline(spare, AcDb::kForWrite);
+        pline->setPointAt(2, AcGePoint2d(3000, 3500));
+    }
+    EXPECT_EQ(EndOf(spare).port, -1);
+    EXPECT_TRUE(PortCable(d.splitter, 3).isNull());
     EXPECT_LINKS_SOUND();
 }
 

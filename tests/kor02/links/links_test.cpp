@@ -4,17 +4,20 @@
 // drawing is mutual or absent on both sides.
 #include "tests/kor02/links/linkfixture.h"
 #include "tests/support/korhosttest.h"
+#include "tests/support/korspawn.h"
 
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
 
 #include "kordb/kordb.h"
 
+#include "host/commands/hostcmds.h"
 #include "host/db/database.h"
 #include "host/ed/edget.h"
 #include "host/ed/edss.h"
 
 #include <algorithm>
+#include <fstream>
 
 using namespace linktest;
 
@@ -111,6 +114,17 @@ TEST_F(LinksTest, StretchedFreeEndLinksToTheFreePortAndAwayUnlinks) {
     EXPECT_TRUE(r.contains(L"\n#########断开连接关系########")) << r;
     EXPECT_EQ(EndOf(spare).port, -1);
     EXPECT_TRUE(PortCable(d.splitter, 3).isNull());
+    EXPECT_LINKS_SOUND();
+}
+
+TEST_F(LinksTest, NudgedLinkedEndComesBackToItsPort) {
+    korEdSetGripSet({d.feed});
+    const KorHostRun r = script({L"GRIP_STRETCH", L"0,0", L"30,20"});
+    EXPECT_TRUE(r.contains(L"断开连接关系")) << r;
+    EXPECT_TRUE(r.contains(L"成功建立起连接关系")) << r;
+    EXPECT_EQ(StartOf(d.feed).device, d.source);
+    EXPECT_EQ(PortCable(d.source, 0), d.feed);
+    EXPECT_TRUE(samePoint(CableStart(d.feed), {0, 0, 0}));
     EXPECT_LINKS_SOUND();
 }
 
@@ -334,6 +348,37 @@ TEST_F(LinksTest, ShowLinksMarksEveryMutualLinkAndClearsOneSidedPorts) {
     EXPECT_TRUE(samePoint(marks[0], PortPosition(d.source, 0)) || samePoint(marks[0], {2900, 0, 0}));
     EXPECT_TRUE(PortCable(d.splitter, 3).isNull());
     EXPECT_LINKS_SOUND();
+}
+
+// --- the host program ---
+
+TEST_F(LinksTest, KorcadMovesAndCopiesTheSavedDesignWithSoundLinks) {
+    const std::filesystem::path design = tempDir() / "design.dxf", out = tempDir() / "out.dxf",
+                                lines = tempDir() / "edit.scr";
+    std::wstring why;
+    ASSERT_TRUE(korSaveDrawing(design.wstring(), &why)) << korEdToUtf8(why);
+    std::ofstream(lines, std::ios::binary) << "MOVE\nW\n2850,-150\n3150,150\n\n3000,0\n3000,500\n"
+                                              "COPY\nW\n-200,-2200\n6200,2200\n\n0,0\n0,10000\n\n";
+    const KorProgramRun r =
+        korRunProgram({KOR_KORCAD, design.string(), "--script", lines.string(), "--save", out.string(), "--system-dir",
+                       systemDir().string(), "--library-dir", libraryDir().string()});
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+
+    const AcDbHandle feedHandle = d.feed.handle();
+    openDrawing(out);
+    AcDbObjectId feed;
+    ASSERT_EQ(db()->getAcDbObjectId(feed, false, feedHandle), Acad::eOk);
+    EXPECT_TRUE(samePoint(CableEnd(feed), {2900, 500, 0}));
+    const auto all = Entities();
+    std::vector<AcDbObjectId> copies;
+    for (const AcDbObjectId& id : all)
+        if ((IsCable(id) ? CableStart(id) : PortPosition(id, 0)).y > 5000) copies.push_back(id);
+    expectCopiesLinked(copies);
+    EXPECT_LINKS_SOUND();
+    if (korEzdxfAvailable()) {
+        std::string report;
+        EXPECT_TRUE(korEzdxfAuditPasses(out, report)) << report;
+    }
 }
 
 }  // namespace

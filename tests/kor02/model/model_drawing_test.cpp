@@ -115,3 +115,47 @@ TEST_F(DrawingTest, TypedLabelledStyledDrawingSurvivesSaveAndAudit) {
     for (const AttributeState& a : attributesOf(deviceId)) tags.push_back(a.tag + L"=" + a.text);
     EXPECT_EQ(tags, (std::vector<std::wstring>{L"CODE=PS0-#1"}));
 }
+
+TEST_F(DrawingTest, DeviceFromTheBlockLibrary) {
+    const std::filesystem::path library = KOR_BINARY_DIR "/bin/library/template.dxf";
+    AcDbObjectId libraryBlock;
+    ASSERT_EQ(GUARXTOOLS.InsertDwgFile(library.wstring().c_str(), L"template", libraryBlock), Acad::eOk);
+    AcDbObjectId splitter;
+    ASSERT_EQ(GUARXTOOLS.nameToSymbolId(AcDbBlockTableRecord::desc(), L"二功分器", splitter), Acad::eOk);
+    // One port per point marker of the block, in block coordinates.
+    std::vector<AcGePoint3d> markers;
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> def(splitter, AcDb::kForRead);
+        ASSERT_TRUE(def);
+        for (AcDbObjectId id : def->entityIds()) {
+            AcDbObjectPointer<AcDbPoint> point(id, AcDb::kForRead);
+            if (point) markers.push_back(point->position());
+        }
+    }
+    ASSERT_EQ(markers.size(), 3u);
+    const AcDbObjectId device = insertBlock(splitter, AcGePoint3d(2000, 1000, 0));
+    attachNote(device, markers);
+    {
+        auto note = readDevice(device);
+        note->ModGradeOpen(2);
+        note->m_nSerial = 4;
+        note->m_nFloor = 2;
+    }
+    SetDeviceType(2, 8, AdsName(device).name);
+    {
+        auto note = readDevice(device);
+        std::vector<std::wstring> names;
+        for (const CKorPort* port : note->m_arrPorts) names.push_back(std::wstring(port->m_strName));
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"L0", L"R0", L"R1"}));
+    }
+    std::vector<std::wstring> tags;
+    for (const AttributeState& a : attributesOf(device)) tags.push_back(a.tag + L"=" + a.text);
+    EXPECT_EQ(tags, (std::vector<std::wstring>{L"CODE=PS4-#2"}));
+
+    const std::filesystem::path file = tempDir() / "library.dxf";
+    saveAndReload(file);
+    if (ezdxfAvailable()) {
+        std::string output;
+        EXPECT_TRUE(ezdxfAuditPasses(file, output)) << output;
+    }
+}

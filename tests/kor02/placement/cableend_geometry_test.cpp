@@ -33,10 +33,13 @@ std::vector<AcGePoint2d> verticesOf(const AcDbPolyline& p) {
 }  // namespace
 
 TEST(CableEndGeometry, RemoveDuplicatePointsKeepsFirstOccurrences) {
+    // The second repeats the first (another z); the fourth repeats the
+    // second, which is itself a repeat, but not the first.
     AcGePoint3dArray points;
     points.append(AcGePoint3d(1, 2, 0));
     points.append(AcGePoint3d(1.00005, 2.00009, 7));
     points.append(AcGePoint3d(40, 2, 0));
+    points.append(AcGePoint3d(1.00014, 2.00017, 0));
     points.append(AcGePoint3d(1, 2.0002, 0));
     RemoveDuplicatePoints(points);
     ASSERT_EQ(points.length(), 3);
@@ -143,6 +146,18 @@ TEST_F(NearSearchTest, NearestFreePortOverAllDevices) {
     port = -7;
     EXPECT_EQ(FindNearestFreePort({9000, 9000, 0}, device, port), 0);
     EXPECT_EQ(port, -7);
+}
+
+TEST_F(NearSearchTest, CastTellsDevicesFromOtherObjects) {
+    const AcDbObjectId device = placeDevice(L"负载", {0, 0, 0}, 0, 10, 10000);
+    const AcDbObjectId cable = makeCable({{2000, 0}, {3000, 0}});
+    VQDefEntity* a = GUEntity.OpenDefEntity(device, 1, false);
+    VQDefEntity* b = GUEntity.OpenDefEntity(cable, 1, false);
+    EXPECT_EQ(CKorNote::Cast(a), a);
+    EXPECT_EQ(CKorNote::Cast(b), nullptr);
+    EXPECT_EQ(CKorNote::Cast(nullptr), nullptr);
+    a->CloseDefEntity();
+    b->CloseDefEntity();
 }
 
 TEST_F(NearSearchTest, DeviceStraddlingTheSquareIsNotHidden) {

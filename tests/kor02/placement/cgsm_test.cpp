@@ -66,6 +66,19 @@ TEST_F(CgsmTest, StartsOnlyFromGsmSourcesAndConnectionPoints) {
     }
 }
 
+TEST_F(CgsmTest, OnlyTheFirstSelectedSourceStartsTheWalk) {
+    place(L"信号源", 0, 0, {0, 0, 0});
+    place(L"信号源", 0, 0, {0, -5000, 0});
+    const AcDbObjectId first = place(L"天线", 4, 10000, {10000, 0, 0});
+    const AcDbObjectId second = place(L"天线", 4, 10000, {10000, -5000, 0});
+    cable({{0, 0}, {10000, 0}});
+    cable({{0, -5000}, {10000, -5000}});
+    const KorHostRun r = run({L"cgsm", L"C", L"-10,-5010", L"10,10", L""});
+    EXPECT_TRUE(r.ok()) << r;
+    EXPECT_NEAR(gsmLevel(first, 0), 32.0, 1e-9);
+    EXPECT_TRUE(std::isnan(gsmLevel(second, 0)));
+}
+
 TEST_F(CgsmTest, TrunkAmplifierSetsThirtyThreeOnItsOutput) {
     place(L"信号源", 0, 0, {0, 0, 0});
     const AcDbObjectId amp = place(L"干放", 7, 0, {20300, 0, 0});
@@ -149,6 +162,24 @@ TEST_F(CgsmTest, FirstPathToADeviceSetsItsLevels) {
     EXPECT_TRUE(labelsGsm(first));
     EXPECT_TRUE(labelsGsm(second));
     EXPECT_EQ(CountVisitedDevices(), 3u);
+}
+
+TEST_F(CgsmTest, WalkIsDepthFirstInOutputOrder) {
+    // The point D is two devices behind the splitter's first output and one
+    // cable behind its second: depth first, the first output's branch
+    // reaches it before the second output's cable is walked.
+    place(L"信号源", 0, 0, {0, 0, 0});
+    place(L"二功分器", 2, 8, {5300, 0, 0});
+    place(L"干放", 7, 0, {10300, 100, 0});
+    const AcDbObjectId d = place(L"连接点", 1, 10000, {15000, -3000, 0});
+    cable({{0, 0}, {5000, 0}});
+    cable({{5600, 100}, {10000, 100}});
+    cable({{10600, 100}, {12000, 100}, {12000, -3000}, {14900, -3000}});
+    cable({{5600, -100}, {7000, -100}, {7000, -6000}, {16000, -6000}, {16000, -3000}, {15100, -3000}});
+    propagateFrom({0, 0, 0});
+    EXPECT_NEAR(gsmLevel(d, 0), afterCable(33.0, 7400), 1e-9);
+    EXPECT_NEAR(gsmLevel(d, 1), 33.0, 1e-9);
+    EXPECT_EQ(CountVisitedDevices(), 4u);
 }
 
 TEST_F(CgsmTest, RingBackToTheStartEndsThere) {

@@ -6,8 +6,10 @@
 
 #include "host/db/database.h"
 #include "host/db/dbtables.h"
+#include "host/dxf/dxffile.h"
 #include "kor01/arxtools.h"
 #include "kor02/placement/devices.h"
+#include "tests/support/korspawn.h"
 
 #include <cmath>
 
@@ -124,6 +126,21 @@ TEST_F(DevicePlacementTest, EveryCommandPlacesItsRow) {
         EXPECT_EQ(device.subKind, row.subKind);
         EXPECT_FALSE(device.ports.empty());
     }
+}
+
+TEST_F(DevicePlacementTest, DrawingWithEveryDeviceOpensElsewhere) {
+    if (!korEzdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed";
+    double x = 0;
+    for (const PlacementRow& row : kRows) {
+        std::vector<std::wstring> lines = {row.command, std::to_wstring(x) + L",0"};
+        if (row.turn) lines.push_back(std::to_wstring(x) + L",1000");
+        ASSERT_TRUE(run(lines).ok());
+        x += 1500;
+    }
+    const auto file = tempDir() / "devices.dxf";
+    ASSERT_EQ(korWriteDxf(db(), file, nullptr), Acad::eOk);
+    std::string report;
+    EXPECT_TRUE(korEzdxfAuditPasses(file, report)) << report;
 }
 
 TEST_F(DevicePlacementTest, TurnFollowsTheSecondPick) {
