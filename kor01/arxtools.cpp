@@ -91,28 +91,6 @@ bool paramOf(const AcDbPolyline* pline, const AcGePoint3d& point, double& param)
     return pline->getParamAtPoint(point, param) == Acad::eOk;
 }
 
-AcDbObjectId addAnonymousGroup(AcDbDatabase* db, const AcDbObjectIdArray& members) {
-    AcDbDictionary* dict = nullptr;
-    if (!db || db->getGroupDictionary(dict, AcDb::kForWrite) != Acad::eOk || !dict) return AcDbObjectId::kNull;
-    std::wstring key;
-    for (int n = 1;; ++n) {
-        key = L"*A" + std::to_wstring(n);
-        if (!dict->has(key.c_str())) break;
-    }
-    auto* group = new AcDbGroup(L"", true);
-    AcDbObjectId groupId;
-    if (dict->setAt(key.c_str(), group, groupId) != Acad::eOk) {
-        delete group;
-        dict->close();
-        return AcDbObjectId::kNull;
-    }
-    dict->close();
-    group->setAnonymous();
-    for (const AcDbObjectId& m : members) group->append(m);
-    group->close();
-    return groupId;
-}
-
 // "C:\lib\template.dwg" as this machine names it: separators turned, and
 // the DXF of the same name in place of a DWG.
 std::string localDrawingPath(const wchar_t* path) {
@@ -361,7 +339,7 @@ Acad::ErrorStatus VQArxTools::collectSymbolIds(const AcRxClass* recordClass, AcD
 
 AcDbObjectId VQArxTools::CreateGroup(const AcDbObjectIdArray& ids) {
     if (ids.isEmpty()) return AcDbObjectId::kNull;
-    return addAnonymousGroup(ids[0].database(), ids);
+    return korAddUnnamedGroup(ids[0].database(), L"", true, ids);
 }
 
 // ---------------------------------------------------------------- blocks

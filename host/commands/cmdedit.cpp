@@ -49,30 +49,6 @@ Acad::ErrorStatus appendToModelSpace(AcDbDatabase* db, const std::vector<AcDbEnt
     return Acad::eOk;
 }
 
-// A new unnamed group ("*A1", "*A2" ... the first free key) of the members.
-AcDbObjectId addUnnamedGroup(AcDbDatabase* db, const std::wstring& description, bool selectable,
-                             const AcDbObjectIdArray& members) {
-    AcDbDictionary* dict = nullptr;
-    if (db->getGroupDictionary(dict, AcDb::kForWrite) != Acad::eOk || !dict) return AcDbObjectId::kNull;
-    std::wstring key;
-    for (int n = 1;; ++n) {
-        key = L"*A" + std::to_wstring(n);
-        if (!dict->has(key.c_str())) break;
-    }
-    auto* group = new AcDbGroup(description.c_str(), selectable);
-    AcDbObjectId groupId;
-    if (dict->setAt(key.c_str(), group, groupId) != Acad::eOk) {
-        delete group;
-        dict->close();
-        return AcDbObjectId::kNull;
-    }
-    dict->close();
-    group->setAnonymous();
-    for (const AcDbObjectId& m : members) group->append(m);
-    group->close();
-    return groupId;
-}
-
 struct GroupInfo {
     std::wstring description;
     bool selectable = true;
@@ -172,7 +148,7 @@ Acad::ErrorStatus copyEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, c
         if (!allIn(g.members, result.copyOf)) continue;
         AcDbObjectIdArray members;
         for (const AcDbObjectId& m : g.members) members.append(result.copyOf.at(m));
-        const AcDbObjectId gid = addUnnamedGroup(db, g.description, g.selectable, members);
+        const AcDbObjectId gid = korAddUnnamedGroup(db, g.description.c_str(), g.selectable, members);
         if (!gid.isNull()) result.groups.append(gid);
     }
     return Acad::eOk;
@@ -505,7 +481,7 @@ Acad::ErrorStatus Clipboard::pasteInto(AcDbDatabase* db, const AcGePoint3d& inse
         for (int m : g.members)
             if (!byIndex[static_cast<size_t>(m)].isNull()) members.append(byIndex[static_cast<size_t>(m)]);
         if (members.length() != static_cast<int>(g.members.size())) continue;
-        const AcDbObjectId gid = addUnnamedGroup(db, g.description, g.selectable, members);
+        const AcDbObjectId gid = korAddUnnamedGroup(db, g.description.c_str(), g.selectable, members);
         if (!gid.isNull()) result.groups.append(gid);
     }
     return Acad::eOk;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/db/dbmain.h"
+#include "host/db/dbutf8.h"
 #include "host/db/resbuf.h"
 
 #include <functional>
@@ -278,7 +279,3 @@ bool korNameEquals(std::wstring_view a, std::wstring_view b);
 // that has no DXF group code.
 resbuf* korGroupsToRb(const AcDbDxfGroups& groups);
 Acad::ErrorStatus korRbToGroups(const resbuf* chain, AcDbDxfGroups& out);
-
-// UTF-8 <-> wide text; invalid UTF-8 sequences become U+FFFD.
-std::wstring korUtf8ToWide(std::string_view text);
-std::string korWideToUtf8(std::wstring_view text);

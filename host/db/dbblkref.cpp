@@ -262,12 +262,10 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
             case 43: r.real(g, m_d.scale.sz); break;
             case 50: r.real(g, m_d.rotationDeg); break;
             case 66: break;  // "attributes follow": the attributes themselves say so
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector().isZeroLength() ? AcGeVector3d::kZAxis : n.asVector();
+            case 210:
+                r.vector(g, m_d.normal);
+                if (m_d.normal.isZeroLength()) m_d.normal = AcGeVector3d::kZAxis;
                 break;
-            }
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }

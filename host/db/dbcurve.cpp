@@ -40,6 +40,67 @@ double closestParam(const CurvePiece& c, const AcGePoint3d& p) {
     return dist2d(s, p) <= dist2d(e, p) ? c.p0 : c.p1;
 }
 
+// Circles and arcs share their circle: center (in the OCS), radius,
+// thickness and normal, with the same names in both classes' data.
+template <class D>
+AcGePoint3d circleCenter(const D& d) {
+    return kdb::ocsToWcsPoint(d.centerOcs, d.normal);
+}
+
+template <class D>
+Acad::ErrorStatus setCircleCenter(AcDbObject* obj, D& d, const AcGePoint3d& c) {
+    return kdb::setField(obj, d.centerOcs, kdb::wcsToOcsPoint(c, d.normal));
+}
+
+template <class D>
+Acad::ErrorStatus setCircleRadius(AcDbObject* obj, D& d, double r) {
+    if (!(r > 0.0)) return Acad::eInvalidInput;
+    return kdb::setField(obj, d.radius, r);
+}
+
+// A new normal keeps the center where it is in the world.
+template <class D>
+Acad::ErrorStatus setCircleNormal(AcDbObject* obj, D& d, const AcGeVector3d& n) {
+    if (n.isZeroLength()) return Acad::eInvalidInput;
+    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
+    const AcGePoint3d c = circleCenter(d);
+    d.normal = n.normal();
+    d.centerOcs = kdb::wcsToOcsPoint(c, d.normal);
+    return Acad::eOk;
+}
+
+// Moves the circle by a transform that keeps it circular.
+template <class D>
+void transformCircle(D& d, const AcGeMatrix3d& xform) {
+    const AcGePoint3d c = xform * circleCenter(d);
+    d.radius *= kdb::inPlaneScale(xform, d.normal);
+    d.thickness *= (xform * d.normal).length();
+    d.normal = kdb::transformNormal(xform, d.normal);
+    d.centerOcs = kdb::wcsToOcsPoint(c, d.normal);
+}
+
+// Reads a group of the AcDbCircle section; false for any other group.
+template <class D>
+bool readCircleGroup(kdb::GroupReader& r, const AcDbDxfGroup& g, D& d) {
+    switch (g.code) {
+        case 10: r.point(g, d.centerOcs); return true;
+        case 40: r.real(g, d.radius); return true;
+        case 39: r.real(g, d.thickness); return true;
+        case 210: r.vector(g, d.normal); return true;
+        default: return false;
+    }
+}
+
+// The AcDbCircle section's own groups, after its marker.
+template <class D>
+void writeCircleSection(AcDbDxfFiler* filer, const D& d) {
+    kdb::writeMarker(filer, "AcDbCircle");
+    if (d.thickness != 0.0) filer->writeReal(39, d.thickness);
+    filer->writePoint(10, d.centerOcs);
+    filer->writeReal(40, d.radius);
+    kdb::writeNormal(filer, d.normal);
+}
+
 }  // namespace
 
 // --- Pieces ---
@@ -271,11 +332,7 @@ Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& p) {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPoint::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.thickness = t;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbPoint::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
 Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& n) {
     if (n.isZeroLength()) return Acad::eInvalidInput;
@@ -324,12 +381,7 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* filer) {
             case 10: r.point(g, m_d.position); break;
             case 39: r.real(g, m_d.thickness); break;
             case 50: r.real(g, m_d.ecsRotationDeg); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector();
-                break;
-            }
+            case 210: r.vector(g, m_d.normal); break;
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }
@@ -374,11 +426,7 @@ Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& p) {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbLine::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.thickness = t;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbLine::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
 Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) {
     if (n.isZeroLength()) return Acad::eInvalidInput;
@@ -437,12 +485,7 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
             case 10: r.point(g, m_d.start); break;
             case 11: r.point(g, m_d.end); break;
             case 39: r.real(g, m_d.thickness); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector();
-                break;
-            }
+            case 210: r.vector(g, m_d.normal); break;
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }
@@ -476,35 +519,12 @@ AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, do
     m_d.radius = radius;
 }
 
-AcGePoint3d AcDbCircle::center() const { return kdb::ocsToWcsPoint(m_d.centerOcs, m_d.normal); }
+AcGePoint3d AcDbCircle::center() const { return circleCenter(m_d); }
+Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& c) { return setCircleCenter(this, m_d, c); }
+Acad::ErrorStatus AcDbCircle::setRadius(double r) { return setCircleRadius(this, m_d, r); }
+Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) { return setCircleNormal(this, m_d, n); }
 
-Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& c) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.centerOcs = kdb::wcsToOcsPoint(c, m_d.normal);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::setRadius(double r) {
-    if (!(r > 0.0)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.radius = r;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    const AcGePoint3d c = center();
-    m_d.normal = n.normal();
-    m_d.centerOcs = kdb::wcsToOcsPoint(c, m_d.normal);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.thickness = t;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbCircle::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
 double AcDbCircle::circumference() const { return 2.0 * kge::kPi * m_d.radius; }
 
@@ -524,12 +544,7 @@ std::vector<CurvePiece> AcDbCircle::pieces() const {
 Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform) {
     if (!kdb::isUniformInPlane(xform, m_d.normal)) return Acad::eNotApplicable;
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    const AcGeMatrix3d o = kdb::ocsToWcs(m_d.normal);
-    const AcGePoint3d c = xform * center();
-    m_d.radius *= (xform * AcGeVector3d(o.entry[0][0], o.entry[1][0], o.entry[2][0])).length();
-    m_d.thickness *= (xform * m_d.normal).length();
-    m_d.normal = kdb::transformNormal(xform, m_d.normal);
-    m_d.centerOcs = kdb::wcsToOcsPoint(c, m_d.normal);
+    transformCircle(m_d, xform);
     return AcDbEntity::transformBy(xform);
 }
 
@@ -563,30 +578,14 @@ Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
     m_d = Data();
     kdb::GroupReader r(filer, "CIRCLE");
     AcDbDxfGroup g;
-    while (r.next(g)) {
-        switch (g.code) {
-            case 10: r.point(g, m_d.centerOcs); break;
-            case 40: r.real(g, m_d.radius); break;
-            case 39: r.real(g, m_d.thickness); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector();
-                break;
-            }
-            default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
-        }
-    }
+    while (r.next(g))
+        if (!readCircleGroup(r, g, m_d)) r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbCircle::dxfOutFields(AcDbDxfFiler* filer) const {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfOutFields(filer); es != Acad::eOk) return es;
-    kdb::writeMarker(filer, "AcDbCircle");
-    if (m_d.thickness != 0.0) filer->writeReal(39, m_d.thickness);
-    filer->writePoint(10, m_d.centerOcs);
-    filer->writeReal(40, m_d.radius);
-    kdb::writeNormal(filer, m_d.normal);
+    writeCircleSection(filer, m_d);
     kdb::writeKept(filer, m_d.kept, "AcDbCircle", true);
     kdb::writeForeignKept(filer, m_d.kept, {"AcDbCircle"});
     return Acad::eOk;
@@ -613,7 +612,7 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double r
     m_d.endDeg = endAngle * kdb::kDegPerRad;
 }
 
-AcGePoint3d AcDbArc::center() const { return kdb::ocsToWcsPoint(m_d.centerOcs, m_d.normal); }
+AcGePoint3d AcDbArc::center() const { return circleCenter(m_d); }
 double AcDbArc::startAngle() const { return kge::normalizeAngle(m_d.startDeg / kdb::kDegPerRad); }
 double AcDbArc::endAngle() const { return kge::normalizeAngle(m_d.endDeg / kdb::kDegPerRad); }
 
@@ -623,45 +622,13 @@ double AcDbArc::totalAngle() const {
     return sweep;
 }
 
-Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& c) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.centerOcs = kdb::wcsToOcsPoint(c, m_d.normal);
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& c) { return setCircleCenter(this, m_d, c); }
+Acad::ErrorStatus AcDbArc::setRadius(double r) { return setCircleRadius(this, m_d, r); }
+Acad::ErrorStatus AcDbArc::setStartAngle(double a) { return kdb::setField(this, m_d.startDeg, a * kdb::kDegPerRad); }
+Acad::ErrorStatus AcDbArc::setEndAngle(double a) { return kdb::setField(this, m_d.endDeg, a * kdb::kDegPerRad); }
+Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n) { return setCircleNormal(this, m_d, n); }
 
-Acad::ErrorStatus AcDbArc::setRadius(double r) {
-    if (!(r > 0.0)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.radius = r;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setStartAngle(double a) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.startDeg = a * kdb::kDegPerRad;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setEndAngle(double a) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.endDeg = a * kdb::kDegPerRad;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    const AcGePoint3d c = center();
-    m_d.normal = n.normal();
-    m_d.centerOcs = kdb::wcsToOcsPoint(c, m_d.normal);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.thickness = t;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbArc::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
 std::vector<CurvePiece> AcDbArc::pieces() const {
     // Parameter = the OCS angle from the start angle on, so that it grows
@@ -684,14 +651,9 @@ Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     const CurvePiece c = pieces()[0];
     AcGePoint3d s = xform * c.pointAt(c.p0), e = xform * c.pointAt(c.p1);
-    const AcGePoint3d ctr = xform * c.center;
     // A mirror reverses the sense of the arc: start and end change places.
     if (xform.isMirroring()) std::swap(s, e);
-    const AcGeMatrix3d o = kdb::ocsToWcs(m_d.normal);
-    m_d.radius *= (xform * AcGeVector3d(o.entry[0][0], o.entry[1][0], o.entry[2][0])).length();
-    m_d.thickness *= (xform * m_d.normal).length();
-    m_d.normal = kdb::transformNormal(xform, m_d.normal);
-    m_d.centerOcs = kdb::wcsToOcsPoint(ctr, m_d.normal);
+    transformCircle(m_d, xform);
     const AcGePoint3d so = kdb::wcsToOcsPoint(s, m_d.normal), eo = kdb::wcsToOcsPoint(e, m_d.normal);
     m_d.startDeg = kge::normalizeAngle(std::atan2(so.y - m_d.centerOcs.y, so.x - m_d.centerOcs.x)) * kdb::kDegPerRad;
     m_d.endDeg = kge::normalizeAngle(std::atan2(eo.y - m_d.centerOcs.y, eo.x - m_d.centerOcs.x)) * kdb::kDegPerRad;
@@ -741,18 +703,10 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
     kdb::GroupReader r(filer, "ARC");
     AcDbDxfGroup g;
     while (r.next(g)) {
+        if (readCircleGroup(r, g, m_d)) continue;
         switch (g.code) {
-            case 10: r.point(g, m_d.centerOcs); break;
-            case 40: r.real(g, m_d.radius); break;
-            case 39: r.real(g, m_d.thickness); break;
             case 50: r.real(g, m_d.startDeg); break;
             case 51: r.real(g, m_d.endDeg); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector();
-                break;
-            }
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }
@@ -761,11 +715,7 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
 
 Acad::ErrorStatus AcDbArc::dxfOutFields(AcDbDxfFiler* filer) const {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfOutFields(filer); es != Acad::eOk) return es;
-    kdb::writeMarker(filer, "AcDbCircle");
-    if (m_d.thickness != 0.0) filer->writeReal(39, m_d.thickness);
-    filer->writePoint(10, m_d.centerOcs);
-    filer->writeReal(40, m_d.radius);
-    kdb::writeNormal(filer, m_d.normal);
+    writeCircleSection(filer, m_d);
     kdb::writeKept(filer, m_d.kept, "AcDbCircle", false);
     kdb::writeMarker(filer, "AcDbArc");
     filer->writeReal(50, m_d.startDeg);

@@ -1,6 +1,8 @@
 // Dictionaries, xrecords and groups, with their DXF groups.
 #include "host/db/dbdict.h"
 
+#include "host/db/database.h"
+
 #include <cwctype>
 
 namespace {
@@ -8,13 +10,6 @@ std::wstring upperKey(std::wstring_view s) {
     std::wstring u(s);
     for (wchar_t& c : u) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
     return u;
-}
-
-AcDbObjectId resolve(AcDbDxfFiler* filer, const AcDbDxfGroup& g) {
-    const AcDbHandle h = AcDbDxfFiler::parseHandle(g);
-    AcDbObjectId id;
-    if (!h.isNull() && filer->database()) filer->database()->getAcDbObjectId(id, true, h);
-    return id;
 }
 }  // namespace
 
@@ -198,7 +193,7 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* filer) {
             key = AcDbDxfFiler::toWide(g);
             haveKey = true;
         } else if ((g.code == 350 || g.code == 360) && haveKey) {
-            const AcDbObjectId id = resolve(filer, g);
+            const AcDbObjectId id = filer->resolveHandle(g);
             if (!id.isNull() && findKey(key) < 0) {
                 m_entries.push_back({key, id, g.code});
                 m_index.emplace(upperKey(key), static_cast<int>(m_entries.size() - 1));
@@ -476,7 +471,7 @@ Acad::ErrorStatus AcDbGroup::dxfInFields(AcDbDxfFiler* filer) {
         } else if (g.code == 71 && AcDbDxfFiler::parseInt(g, v)) {
             m_selectable = v != 0;
         } else if (g.code == 340) {
-            const AcDbObjectId id = resolve(filer, g);
+            const AcDbObjectId id = filer->resolveHandle(g);
             if (!id.isNull() && !m_members.contains(id)) m_members.append(id);
         } else {
             m_unmodeled.push_back(g);
@@ -496,4 +491,27 @@ Acad::ErrorStatus AcDbGroup::dxfOutFields(AcDbDxfFiler* filer) const {
     for (const AcDbObjectId& id : m_members)
         if (id.isValid()) filer->writeObjectId(340, id);
     return Acad::eOk;
+}
+
+AcDbObjectId korAddUnnamedGroup(AcDbDatabase* db, const wchar_t* description, bool selectable,
+                                const AcDbObjectIdArray& members) {
+    AcDbDictionary* dict = nullptr;
+    if (!db || db->getGroupDictionary(dict, AcDb::kForWrite) != Acad::eOk || !dict) return AcDbObjectId::kNull;
+    std::wstring key;
+    for (int n = 1;; ++n) {
+        key = L"*A" + std::to_wstring(n);
+        if (!dict->has(key.c_str())) break;
+    }
+    auto* group = new AcDbGroup(description, selectable);
+    AcDbObjectId groupId;
+    if (dict->setAt(key.c_str(), group, groupId) != Acad::eOk) {
+        delete group;
+        dict->close();
+        return AcDbObjectId::kNull;
+    }
+    dict->close();
+    group->setAnonymous();
+    for (const AcDbObjectId& m : members) group->append(m);
+    group->close();
+    return groupId;
 }

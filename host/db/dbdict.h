@@ -165,3 +165,9 @@ private:
     AcDbObjectIdArray m_members;
     AcDbDxfGroups m_unmodeled;
 };
+
+// Adds a new unnamed group of the members to the database's group
+// dictionary under the first free key of "*A1", "*A2" ...; the null id when
+// the dictionary cannot be opened or takes no new entry.
+AcDbObjectId korAddUnnamedGroup(AcDbDatabase* db, const wchar_t* description, bool selectable,
+                                const AcDbObjectIdArray& members);

@@ -179,6 +179,11 @@ bool isUniformInPlane(const AcGeMatrix3d& m, const AcGeVector3d& normal) {
     return std::fabs(lx - ly) <= tol && std::fabs(ax.dotProduct(ay)) <= tol * std::max(1.0, lx * ly);
 }
 
+double inPlaneScale(const AcGeMatrix3d& m, const AcGeVector3d& normal) {
+    const AcGeMatrix3d o = ocsToWcs(normal);
+    return (m * AcGeVector3d(o.entry[0][0], o.entry[1][0], o.entry[2][0])).length();
+}
+
 std::wstring widen(const std::string& utf8) { return AcDbDxfFiler::toWide(AcDbDxfGroup{0, utf8}); }
 
 // --- Text width model ---

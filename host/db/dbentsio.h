@@ -33,6 +33,12 @@ public:
     // g holds the x of a point (code c); consumes the following c+10 and
     // c+20 groups when present.
     void point(const AcDbDxfGroup& g, AcGePoint3d& p);
+    // The same for a vector (the normal, 210).
+    void vector(const AcDbDxfGroup& g, AcGeVector3d& v) {
+        AcGePoint3d p;
+        point(g, p);
+        v = p.asVector();
+    }
     void keep(const AcDbDxfGroup& g, KeptGroups& kept) { kept.push_back({m_marker, g}); }
     // Keeps g unless the entity took it: input without subclass markers
     // (R12) may place common entity groups among the geometry, and the
@@ -60,6 +66,14 @@ void writeMarker(AcDbDxfFiler* filer, const std::string& marker);
 // 210/220/230, only when the normal is not +Z.
 void writeNormal(AcDbDxfFiler* filer, const AcGeVector3d& n);
 
+// Stores a value in a field of an object that must be open for write.
+template <class T>
+Acad::ErrorStatus setField(AcDbObject* obj, T& field, const T& value) {
+    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
+    field = value;
+    return Acad::eOk;
+}
+
 bool isPlusZ(const AcGeVector3d& n);
 AcGePoint3d ocsToWcsPoint(const AcGePoint3d& p, const AcGeVector3d& normal);
 AcGePoint3d wcsToOcsPoint(const AcGePoint3d& p, const AcGeVector3d& normal);
@@ -72,6 +86,9 @@ AcGeVector3d transformNormal(const AcGeMatrix3d& m, const AcGeVector3d& n);
 // Whether the linear part of m scales every direction in the plane of the
 // normal by the same factor (arcs and circles stay circular).
 bool isUniformInPlane(const AcGeMatrix3d& m, const AcGeVector3d& normal);
+// The factor by which the linear part of m scales the OCS X axis of the
+// normal: the scale of radii and widths in that plane.
+double inPlaneScale(const AcGeMatrix3d& m, const AcGeVector3d& normal);
 
 std::wstring widen(const std::string& utf8);
 

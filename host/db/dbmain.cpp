@@ -36,68 +36,6 @@ const wchar_t* acadErrorStatusText(Acad::ErrorStatus es) {
     return i < sizeof(names) / sizeof(names[0]) ? names[i] : L"eUnknownStatus";
 }
 
-// --- Text ---
-
-std::wstring korUtf8ToWide(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<wchar_t>(c));
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out.push_back(L'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        i += static_cast<size_t>(len);
-    }
-    return out;
-}
-
-std::string korWideToUtf8(std::wstring_view w) {
-    std::string out;
-    out.reserve(w.size());
-    for (wchar_t wc : w) {
-        auto cp = static_cast<char32_t>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // --- Handles ---
 
 AcDbHandle AcDbHandle::fromHex(std::string_view hex) {
@@ -526,11 +464,10 @@ void AcDbObject::copyFieldsTo(AcDbObject* target) const {
     target->m_appGroups = m_appGroups;
 }
 
-// Turns a handle read from a file into an id of the filer's database.
-static AcDbObjectId resolveHandle(AcDbDxfFiler* filer, const AcDbDxfGroup& g) {
-    const AcDbHandle h = AcDbDxfFiler::parseHandle(g);
+AcDbObjectId AcDbDxfFiler::resolveHandle(const AcDbDxfGroup& g) const {
+    const AcDbHandle h = parseHandle(g);
     AcDbObjectId id;
-    if (!h.isNull() && filer->database()) filer->database()->getAcDbObjectId(id, true, h);
+    if (!h.isNull() && m_db) m_db->getAcDbObjectId(id, true, h);
     return id;
 }
 
@@ -543,7 +480,7 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
         } else if (g.code == 102 && (g.text == "{ACAD_REACTORS" || g.text == "{ACAD_XDICTIONARY")) {
             const bool reactors = g.text == "{ACAD_REACTORS";
             while (filer->next(g) && !(g.code == 102)) {
-                const AcDbObjectId id = resolveHandle(filer, g);
+                const AcDbObjectId id = filer->resolveHandle(g);
                 if (id.isNull()) continue;
                 if (reactors) addPersistentReactor(id); else m_extDict = id;
             }
@@ -554,7 +491,7 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
                 if (g.code == 102) break;
             }
         } else if (g.code == 330) {
-            m_ownerId = resolveHandle(filer, g);
+            m_ownerId = filer->resolveHandle(g);
         } else {
             filer->pushBack();
             break;

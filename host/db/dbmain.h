@@ -247,6 +247,9 @@ public:
     static bool parseReal(const AcDbDxfGroup& g, double& value);
     static std::wstring toWide(const AcDbDxfGroup& g);
     static AcDbHandle parseHandle(const AcDbDxfGroup& g) { return AcDbHandle::fromHex(g.text); }
+    // The id of the filer's database that a handle group names (null when
+    // the handle is null or the filer has no database).
+    AcDbObjectId resolveHandle(const AcDbDxfGroup& g) const;
 
     // Problems found while reading an object: reported with the object by the
     // file reader (which knows the line numbers).
@@ -512,7 +515,7 @@ Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode mode, 
     if (es != Acad::eOk) return es;
     obj = T::cast(raw);
     if (!obj) {
-        raw->close();
+        if (raw) raw->close();
         return Acad::eWrongObjectType;
     }
     return Acad::eOk;

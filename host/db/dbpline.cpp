@@ -53,9 +53,16 @@ AcDbEntity* pieceEntity(const CurvePiece& c, const AcGeVector3d& normal) {
                        std::atan2(eo.y - co.y, eo.x - co.x));
 }
 
-double inPlaneScale(const AcGeMatrix3d& m, const AcGeVector3d& normal) {
-    const AcGeMatrix3d o = kdb::ocsToWcs(normal);
-    return (m * AcGeVector3d(o.entry[0][0], o.entry[1][0], o.entry[2][0])).length();
+// A line or an arc for each segment of nonzero length, with the polyline's
+// properties.
+Acad::ErrorStatus explodeSegments(const AcDbCurve* pline, const AcGeVector3d& normal, AcDbVoidPtrArray& entitySet) {
+    for (const CurvePiece& c : pline->pieces()) {
+        if (!c.isArc && c.dir.isZeroLength()) continue;
+        AcDbEntity* e = pieceEntity(c, normal);
+        e->setPropertiesFrom(pline);
+        entitySet.append(e);
+    }
+    return Acad::eOk;
 }
 
 }  // namespace
@@ -249,7 +256,7 @@ Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& xform) {
     if (!isOnlyLines() && !kdb::isUniformInPlane(xform, m_d.normal)) return Acad::eNotApplicable;
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     const AcGeVector3d n2 = kdb::transformNormal(xform, m_d.normal);
-    const double widthScale = inPlaneScale(xform, m_d.normal);
+    const double widthScale = kdb::inPlaneScale(xform, m_d.normal);
     const bool mirror = xform.isMirroring();
     double z = kdb::wcsToOcsPoint(xform * kdb::ocsToWcsPoint(AcGePoint3d(0, 0, m_d.elevation), m_d.normal), n2).z;
     for (size_t i = 0; i < m_d.verts.size(); ++i) {
@@ -293,13 +300,7 @@ Acad::ErrorStatus AcDbPolyline::moveGripPointsAt(const AcDbIntArray& indices, co
 }
 
 Acad::ErrorStatus AcDbPolyline::explode(AcDbVoidPtrArray& entitySet) const {
-    for (const CurvePiece& c : pieces()) {
-        if (!c.isArc && c.dir.isZeroLength()) continue;
-        AcDbEntity* e = pieceEntity(c, m_d.normal);
-        e->setPropertiesFrom(this);
-        entitySet.append(e);
-    }
-    return Acad::eOk;
+    return explodeSegments(this, m_d.normal, entitySet);
 }
 
 Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
@@ -345,12 +346,7 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
                     m_d.verts.back().hasId = r.integer64(g, m_d.verts.back().id);
                 }
                 break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector();
-                break;
-            }
+            case 210: r.vector(g, m_d.normal); break;
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }
@@ -606,7 +602,7 @@ Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& xform) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     m_verts.sync(this);
     const AcGeVector3d n2 = is3d() ? m_d.normal : kdb::transformNormal(xform, m_d.normal);
-    const double widthScale = inPlaneScale(xform, m_d.normal);
+    const double widthScale = kdb::inPlaneScale(xform, m_d.normal);
     const bool mirror = xform.isMirroring();
     double z = kdb::wcsToOcsPoint(xform * kdb::ocsToWcsPoint(AcGePoint3d(0, 0, m_d.origin.z), m_d.normal), n2).z;
     const std::vector<AcDbObjectId> ids = m_verts.ids(true);
@@ -679,13 +675,7 @@ Acad::ErrorStatus AcDb2dPolyline::moveGripPointsAt(const AcDbIntArray& indices, 
 }
 
 Acad::ErrorStatus AcDb2dPolyline::explode(AcDbVoidPtrArray& entitySet) const {
-    for (const CurvePiece& c : pieces()) {
-        if (!c.isArc && c.dir.isZeroLength()) continue;
-        AcDbEntity* e = pieceEntity(c, m_d.normal);
-        e->setPropertiesFrom(this);
-        entitySet.append(e);
-    }
-    return Acad::eOk;
+    return explodeSegments(this, m_d.normal, entitySet);
 }
 
 Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
@@ -701,12 +691,7 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
             case 40: r.real(g, m_d.startWidth); break;
             case 41: r.real(g, m_d.endWidth); break;
             case 39: r.real(g, m_d.thickness); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector();
-                break;
-            }
+            case 210: r.vector(g, m_d.normal); break;
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }

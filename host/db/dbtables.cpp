@@ -20,13 +20,6 @@ bool readInt(const AcDbDxfGroup& g, int& v) {
 }
 
 bool readReal(const AcDbDxfGroup& g, double& v) { return AcDbDxfFiler::parseReal(g, v); }
-
-AcDbObjectId resolve(AcDbDxfFiler* filer, const AcDbDxfGroup& g) {
-    const AcDbHandle h = AcDbDxfFiler::parseHandle(g);
-    AcDbObjectId id;
-    if (!h.isNull() && filer->database()) filer->database()->getAcDbObjectId(id, true, h);
-    return id;
-}
 }  // namespace
 
 // --- Records ---
@@ -252,7 +245,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     if (es != Acad::eOk) return es;
     readSegment(filer, "AcDbBlockTableRecord", [&](const AcDbDxfGroup& g) {
         if (g.code != 340) return false;
-        m_layoutId = resolve(filer, g);
+        m_layoutId = filer->resolveHandle(g);
         return true;
     }, m_unmodeled);
     return Acad::eOk;

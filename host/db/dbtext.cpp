@@ -62,6 +62,19 @@ bool styleName(AcDbObjectId id, std::wstring& name) {
     return true;
 }
 
+// The style setters of TEXT and MTEXT: by the id of a live text style
+// record, or by a name that is not empty.
+Acad::ErrorStatus setStyleField(AcDbObject* obj, std::wstring& field, AcDbObjectId style) {
+    std::wstring name;
+    if (!styleName(style, name)) return Acad::eInvalidInput;
+    return kdb::setField(obj, field, name);
+}
+
+Acad::ErrorStatus setStyleField(AcDbObject* obj, std::wstring& field, const wchar_t* name) {
+    if (!name || !*name) return Acad::eInvalidInput;
+    return kdb::setField(obj, field, std::wstring(name));
+}
+
 void addCorners(AcDbExtents& ext, const AcGePoint3dArray& corners) {
     for (const AcGePoint3d& p : corners) ext.addPoint(p);
 }
@@ -184,19 +197,10 @@ Acad::ErrorStatus AcDbText::setTextString(const wchar_t* text) {
 
 AcDbObjectId AcDbText::textStyle() const { return findStyle(this, m_t.styleName); }
 
-Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) {
-    std::wstring name;
-    if (!styleName(style, name)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.styleName = name;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style) { return setStyleField(this, m_t.styleName, style); }
 
 Acad::ErrorStatus AcDbText::setTextStyleName(const wchar_t* name) {
-    if (!name || !*name) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.styleName = name;
-    return Acad::eOk;
+    return setStyleField(this, m_t.styleName, name);
 }
 
 double AcDbText::boxWidth() const { return m_t.height * m_t.widthFactor * kdb::textAdvance(m_t.text); }
@@ -345,12 +349,7 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
             case 71: r.integer(g, m_t.generation); break;
             case 72: r.integer(g, m_t.hMode); break;
             case 73: r.integer(g, m_t.vMode); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_t.normal = n.asVector();
-                break;
-            }
+            case 210: r.vector(g, m_t.normal); break;
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_t.kept);
         }
     }
@@ -397,6 +396,53 @@ void AcDbText::copyFieldsTo(AcDbObject* target) const {
     static_cast<AcDbText*>(target)->m_t = m_t;
 }
 
+// --- Attribute definitions and attributes ---
+
+namespace {
+Acad::ErrorStatus setFlag(AcDbObject* obj, int& flags, int bit, bool on) {
+    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
+    flags = on ? (flags | bit) : (flags & ~bit);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus assignText(AcDbObject* obj, std::wstring& field, const wchar_t* text) {
+    if (!text) return Acad::eInvalidInput;
+    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
+    field = text;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus assignFieldLength(AcDbObject* obj, int& field, int n) {
+    if (n < 0) return Acad::eInvalidInput;
+    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
+    field = n;
+    return Acad::eOk;
+}
+
+// The groups that definitions and attributes share: the tag (2), the flags
+// (70), the field length (73) and the vertical alignment (74), which these
+// subclasses carry in place of the text's.
+template <class Attr>
+bool readAttributeGroup(AcDbDxfFiler* filer, const char* type, const AcDbDxfGroup& g, Attr& a, int& vMode) {
+    kdb::GroupReader r(filer, type);
+    switch (g.code) {
+        case 2: a.tag = AcDbDxfFiler::toWide(g); return true;
+        case 70: r.integer(g, a.flags); return true;
+        case 73: r.integer(g, a.fieldLength); return true;
+        case 74: r.integer(g, vMode); return true;
+        default: return false;
+    }
+}
+
+template <class Attr>
+void writeAttributeGroups(AcDbDxfFiler* filer, const Attr& a, int vMode) {
+    filer->writeString(2, a.tag);
+    filer->writeInt(70, a.flags);
+    if (a.fieldLength != 0) filer->writeInt(73, a.fieldLength);
+    if (vMode != 0) filer->writeInt(74, vMode);
+}
+}  // namespace
+
 // --- AcDbAttributeDefinition ---
 
 ACRX_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, L"ATTDEF")
@@ -408,59 +454,31 @@ AcDbAttributeDefinition::AcDbAttributeDefinition(const AcGePoint3d& position, co
     m_a.prompt = prompt ? prompt : L"";
 }
 
-Acad::ErrorStatus AcDbAttributeDefinition::setTag(const wchar_t* tag) {
-    if (!tag) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_a.tag = tag;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbAttributeDefinition::setTag(const wchar_t* tag) { return assignText(this, m_a.tag, tag); }
 
 Acad::ErrorStatus AcDbAttributeDefinition::setPrompt(const wchar_t* prompt) {
-    if (!prompt) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_a.prompt = prompt;
-    return Acad::eOk;
+    return assignText(this, m_a.prompt, prompt);
 }
-
-namespace {
-Acad::ErrorStatus setFlag(AcDbObject* obj, int& flags, int bit, bool on) {
-    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
-    flags = on ? (flags | bit) : (flags & ~bit);
-    return Acad::eOk;
-}
-}  // namespace
 
 Acad::ErrorStatus AcDbAttributeDefinition::setInvisible(bool on) { return setFlag(this, m_a.flags, 1, on); }
 Acad::ErrorStatus AcDbAttributeDefinition::setConstant(bool on) { return setFlag(this, m_a.flags, 2, on); }
 Acad::ErrorStatus AcDbAttributeDefinition::setVerifiable(bool on) { return setFlag(this, m_a.flags, 4, on); }
 Acad::ErrorStatus AcDbAttributeDefinition::setPreset(bool on) { return setFlag(this, m_a.flags, 8, on); }
 
-Acad::ErrorStatus AcDbAttributeDefinition::setFieldLength(int n) {
-    if (n < 0) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_a.fieldLength = n;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbAttributeDefinition::setFieldLength(int n) { return assignFieldLength(this, m_a.fieldLength, n); }
 
 bool AcDbAttributeDefinition::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string&) {
-    kdb::GroupReader r(filer, "ATTDEF");
-    switch (g.code) {
-        case 2: m_a.tag = AcDbDxfFiler::toWide(g); return true;
-        case 3: m_a.prompt = AcDbDxfFiler::toWide(g); return true;
-        case 70: r.integer(g, m_a.flags); return true;
-        case 73: r.integer(g, m_a.fieldLength); return true;
-        case 74: r.integer(g, m_t.vMode); return true;
-        default: return false;
+    if (g.code == 3) {
+        m_a.prompt = AcDbDxfFiler::toWide(g);
+        return true;
     }
+    return readAttributeGroup(filer, "ATTDEF", g, m_a, m_t.vMode);
 }
 
 void AcDbAttributeDefinition::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbAttributeDefinition");
     filer->writeString(3, m_a.prompt);
-    filer->writeString(2, m_a.tag);
-    filer->writeInt(70, m_a.flags);
-    if (m_a.fieldLength != 0) filer->writeInt(73, m_a.fieldLength);
-    if (m_t.vMode != 0) filer->writeInt(74, m_t.vMode);
+    writeAttributeGroups(filer, m_a, m_t.vMode);
     writeKept(filer, "AcDbAttributeDefinition");
 }
 
@@ -478,21 +496,11 @@ AcDbAttribute::AcDbAttribute(const AcGePoint3d& position, const wchar_t* text, c
     m_a.tag = tag ? tag : L"";
 }
 
-Acad::ErrorStatus AcDbAttribute::setTag(const wchar_t* tag) {
-    if (!tag) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_a.tag = tag;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbAttribute::setTag(const wchar_t* tag) { return assignText(this, m_a.tag, tag); }
 
 Acad::ErrorStatus AcDbAttribute::setInvisible(bool on) { return setFlag(this, m_a.flags, 1, on); }
 
-Acad::ErrorStatus AcDbAttribute::setFieldLength(int n) {
-    if (n < 0) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_a.fieldLength = n;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbAttribute::setFieldLength(int n) { return assignFieldLength(this, m_a.fieldLength, n); }
 
 Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefinition* def,
                                                        const AcGeMatrix3d& blockTransform) {
@@ -510,22 +518,12 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
 }
 
 bool AcDbAttribute::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string&) {
-    kdb::GroupReader r(filer, "ATTRIB");
-    switch (g.code) {
-        case 2: m_a.tag = AcDbDxfFiler::toWide(g); return true;
-        case 70: r.integer(g, m_a.flags); return true;
-        case 73: r.integer(g, m_a.fieldLength); return true;
-        case 74: r.integer(g, m_t.vMode); return true;
-        default: return false;
-    }
+    return readAttributeGroup(filer, "ATTRIB", g, m_a, m_t.vMode);
 }
 
 void AcDbAttribute::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbAttribute");
-    filer->writeString(2, m_a.tag);
-    filer->writeInt(70, m_a.flags);
-    if (m_a.fieldLength != 0) filer->writeInt(73, m_a.fieldLength);
-    if (m_t.vMode != 0) filer->writeInt(74, m_t.vMode);
+    writeAttributeGroups(filer, m_a, m_t.vMode);
     writeKept(filer, "AcDbAttribute");
 }
 
@@ -622,19 +620,10 @@ Acad::ErrorStatus AcDbMText::setLineSpacingStyle(LineSpacingStyle s) {
 
 AcDbObjectId AcDbMText::textStyle() const { return findStyle(this, m_d.styleName); }
 
-Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) {
-    std::wstring name;
-    if (!styleName(style, name)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.styleName = name;
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style) { return setStyleField(this, m_d.styleName, style); }
 
 Acad::ErrorStatus AcDbMText::setTextStyleName(const wchar_t* name) {
-    if (!name || !*name) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.styleName = name;
-    return Acad::eOk;
+    return setStyleField(this, m_d.styleName, name);
 }
 
 std::vector<std::wstring> AcDbMText::plainLines() const {
@@ -822,12 +811,10 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
             case 71: r.integer(g, attachment); break;
             case 72: r.integer(g, flow); break;
             case 73: r.integer(g, spacing); break;
-            case 210: {
-                AcGePoint3d n;
-                r.point(g, n);
-                m_d.normal = n.asVector().isZeroLength() ? AcGeVector3d::kZAxis : n.asVector();
+            case 210:
+                r.vector(g, m_d.normal);
+                if (m_d.normal.isZeroLength()) m_d.normal = AcGeVector3d::kZAxis;
                 break;
-            }
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }

@@ -137,7 +137,7 @@ private:
     // or the handle is taken). The object is left open for write.
     bool registerObject(AcDbObject* obj, const Item& item, AcDbHandle handle, AcDbObjectId& id);
     AcDbHandle freeHandle();
-    AcDbHandle itemHandle(const Item& item, bool dimStyle = false);
+    AcDbHandle itemHandle(const Item& item);
 
     // --- entities in blocks ---
     void readEntity(Item& item, AcDbObjectId block);
@@ -238,7 +238,8 @@ bool Reader::collect(Item& item) {
         }
         AcDbDxfGroup& g = item.groups.emplace_back();
         g.code = t.code;
-        decodeInto(t.value, g.text, t.line);
+        if (t.plain) g.text.assign(t.value);
+        else decodeInto(t.value, g.text, t.line);
     }
     if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
     m_truncated = true;
@@ -452,9 +453,12 @@ const AcRxClass* Reader::classFor(const std::string& type) {
     return cls;
 }
 
-AcDbHandle Reader::itemHandle(const Item& item, bool dimStyle) {
-    const AcDbDxfGroup* g = headGroup(item.groups, 105);
-    if (!g && !dimStyle) g = headGroup(item.groups, 5);
+AcDbHandle Reader::itemHandle(const Item& item) {
+    const bool dimStyle = item.type == "DIMSTYLE";
+    // A dimension style's handle is its 105 group (its 5 names the arrow
+    // block); every other object's is its 5 group.
+    const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
+    if (!g && !dimStyle) g = headGroup(item.groups, 105);
     if (!g) return {};
     const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
     if (h.isNull() || h.value() > kMaxFileHandle) {
@@ -648,7 +652,7 @@ void Reader::readTable(Item& tableItem) {
             objectProblem(item, "is not a record of the " + name + " table; skipped");
             continue;
         }
-        const AcDbHandle h = itemHandle(item, item.type == "DIMSTYLE");
+        const AcDbHandle h = itemHandle(item);
         if (m_version < 1012 && AcDbRawSymbolTableRecord::cast(rec))
             korDxfAddSubclassMarkers(item.type, item.groups);
         closeAppGroups(item);

@@ -17,12 +17,21 @@ namespace {
 // Offset of the first line feed in [begin, begin + left), or left. DXF lines
 // are mostly a few bytes long, where one 16-byte compare (or a plain loop)
 // beats a library call; long lines go to memchr.
-std::size_t lineLength(const char* begin, std::size_t left) {
+// 'plain' is set when the line is seen to hold only ASCII without a
+// backslash, so that its text needs no decoding.
+std::size_t lineLength(const char* begin, std::size_t left, bool& plain) {
+    plain = false;
 #ifdef __SSE2__
     if (left >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
         const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
-        if (mask) return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+            const unsigned special = static_cast<unsigned>(
+                _mm_movemask_epi8(chunk) | _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
+            plain = (special & ((1u << at) - 1)) == 0;
+            return at;
+        }
         const void* nl = std::memchr(begin + 16, '\n', left - 16);
         return nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : left;
     }
@@ -41,7 +50,8 @@ bool KorDxfTokenizer::readLine(std::string_view& line) {
     if (m_pos >= m_text.size()) return false;
     const char* begin = m_text.data() + m_pos;
     const std::size_t left = m_text.size() - m_pos;
-    std::size_t len = lineLength(begin, left);
+    bool plain;
+    std::size_t len = lineLength(begin, left, plain);
     const bool nl = len < left;
     m_pos += nl ? len + 1 : len;
     if (len > 0 && begin[len - 1] == '\r') --len;
@@ -97,11 +107,13 @@ bool KorDxfTokenizer::fastPair(KorDxfToken& token) {
     ++p;
     if (p == end) return false;  // no value line: the general path reports it
     const std::size_t left = static_cast<std::size_t>(end - p);
-    std::size_t len = lineLength(p, left);
+    bool plain;
+    std::size_t len = lineLength(p, left, plain);
     const std::size_t consumed = static_cast<std::size_t>(p - m_text.data()) + (len < left ? len + 1 : len);
     if (len > 0 && p[len - 1] == '\r') --len;
     token.code = code;
     token.value = std::string_view(p, len);
+    token.plain = plain;
     token.line = m_line + 1;
     m_line += 2;
     m_pos = consumed;
@@ -154,6 +166,7 @@ KorDxfTokenizer::Result KorDxfTokenizer::next(KorDxfToken& token) {
     token.code = code;
     token.value = value;
     token.line = codeLineNo;
+    token.plain = false;
     m_last = token;
     return Result::kOk;
 }

@@ -13,6 +13,7 @@ struct KorDxfToken {
     int code = 0;
     std::string_view value;   // without the line end
     std::uint32_t line = 0;   // 1-based line of the group code
+    bool plain = false;       // value known to be ASCII without backslashes
 };
 
 class KorDxfTokenizer {

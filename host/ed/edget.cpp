@@ -86,6 +86,24 @@ int askSecondPoint(const wchar_t* prompt, AcGePoint3d& point) {
     });
 }
 
+// One prompt for a value under the pending acedInitGet: Enter as its flags
+// allow, then the answers that read turns into the value (std::nullopt for
+// an answer it does not take), then its keywords; anything else is refused
+// with the required message. The value is stored on RTNORM.
+template <class T, class Read>
+int askValue(const wchar_t* prompt, const wchar_t* required, T* result, Read read) {
+    const InitGet ig = Editor::get().takeInitGet();
+    T value{};
+    const int rc = kored::ask(prompt ? prompt : L"", [&](const KorAnswer& a) {
+        if (auto v = emptyAnswer(a, ig, required)) return *v;
+        if (auto v = read(a, ig, value)) return *v;
+        if (auto v = keywordAnswer(a, ig)) return *v;
+        return Verdict::refuse(required);
+    });
+    if (rc == RTNORM && result) *result = value;
+    return rc;
+}
+
 // The point prompts: acedGetPoint and acedGetCorner.
 int getPoint(const ads_point base, const wchar_t* prompt, ads_point result) {
     const InitGet ig = Editor::get().takeInitGet();
@@ -175,13 +193,10 @@ int acedGetCorner(const ads_point base, const wchar_t* prompt, ads_point result)
 }
 
 int acedGetDist(const ads_point base, const wchar_t* prompt, ads_real* result) {
-    const InitGet ig = Editor::get().takeInitGet();
-    double value = 0.0;
-    const wchar_t* required = L"Requires numeric distance or two points.";
-    const int rc = kored::ask(prompt ? prompt : L"", [&](const KorAnswer& a) {
-        if (auto v = emptyAnswer(a, ig, required)) return *v;
+    return askValue(prompt, L"Requires numeric distance or two points.", result,
+                    [&](const KorAnswer& a, const InitGet& ig, double& value) -> std::optional<Verdict> {
         if (auto n = kored::answerNumber(a)) {
-            if (auto v = checkSign(*n, ig)) return *v;
+            if (auto v = checkSign(*n, ig)) return v;
             value = *n;
             return Verdict::accept(RTNORM);
         }
@@ -193,25 +208,20 @@ int acedGetDist(const ads_point base, const wchar_t* prompt, ads_real* result) {
                 if (second != RTNORM) return Verdict::accept(second);
             }
             value = distance(from, to, ig.flags & RSG_2D);
-            if (auto v = checkSign(value, ig)) return *v;
+            if (auto v = checkSign(value, ig)) return v;
             Editor::get().setLastPoint(to);
             return Verdict::accept(RTNORM);
         }
-        if (auto v = keywordAnswer(a, ig)) return *v;
-        return Verdict::refuse(required);
+        return std::nullopt;
     });
-    if (rc == RTNORM && result) *result = value;
-    return rc;
 }
 
 int acedGetAngle(const ads_point base, const wchar_t* prompt, ads_real* result) {
-    const InitGet ig = Editor::get().takeInitGet();
-    double value = 0.0;
     const wchar_t* required = L"Requires valid numeric angle or second point.";
-    const int rc = kored::ask(prompt ? prompt : L"", [&](const KorAnswer& a) {
-        if (auto v = emptyAnswer(a, ig, required)) return *v;
+    return askValue(prompt, required, result,
+                    [&](const KorAnswer& a, const InitGet& ig, double& value) -> std::optional<Verdict> {
         if (auto n = kored::answerNumber(a)) {
-            if (auto v = checkSign(*n, ig)) return *v;
+            if (auto v = checkSign(*n, ig)) return v;
             value = normalizeAngle(*n * std::numbers::pi / 180.0);
             return Verdict::accept(RTNORM);
         }
@@ -225,19 +235,13 @@ int acedGetAngle(const ads_point base, const wchar_t* prompt, ads_real* result) 
             value = normalizeAngle(std::atan2(to.y - from.y, to.x - from.x));
             return Verdict::accept(RTNORM);
         }
-        if (auto v = keywordAnswer(a, ig)) return *v;
-        return Verdict::refuse(required);
+        return std::nullopt;
     });
-    if (rc == RTNORM && result) *result = value;
-    return rc;
 }
 
 int acedGetInt(const wchar_t* prompt, int* result) {
-    const InitGet ig = Editor::get().takeInitGet();
-    int value = 0;
-    const wchar_t* required = L"Requires an integer value.";
-    const int rc = kored::ask(prompt ? prompt : L"", [&](const KorAnswer& a) {
-        if (auto v = emptyAnswer(a, ig, required)) return *v;
+    return askValue(prompt, L"Requires an integer value.", result,
+                    [](const KorAnswer& a, const InitGet& ig, int& value) -> std::optional<Verdict> {
         long long n = 0;
         bool isInt = false;
         if (a.kind == KorAnswer::kInt) {
@@ -246,35 +250,23 @@ int acedGetInt(const wchar_t* prompt, int* result) {
         } else if (a.kind == KorAnswer::kText) {
             isInt = kored::parseInteger(a.text, n);
         }
-        if (isInt) {
-            if (n < -32768 || n > 32767) return Verdict::refuse(L"Requires an integer between -32768 and 32767.");
-            if (auto v = checkSign(static_cast<double>(n), ig)) return *v;
-            value = static_cast<int>(n);
-            return Verdict::accept(RTNORM);
-        }
-        if (auto v = keywordAnswer(a, ig)) return *v;
-        return Verdict::refuse(required);
+        if (!isInt) return std::nullopt;
+        if (n < -32768 || n > 32767) return Verdict::refuse(L"Requires an integer between -32768 and 32767.");
+        if (auto v = checkSign(static_cast<double>(n), ig)) return v;
+        value = static_cast<int>(n);
+        return Verdict::accept(RTNORM);
     });
-    if (rc == RTNORM && result) *result = value;
-    return rc;
 }
 
 int acedGetReal(const wchar_t* prompt, ads_real* result) {
-    const InitGet ig = Editor::get().takeInitGet();
-    double value = 0.0;
-    const wchar_t* required = L"Requires numeric value.";
-    const int rc = kored::ask(prompt ? prompt : L"", [&](const KorAnswer& a) {
-        if (auto v = emptyAnswer(a, ig, required)) return *v;
-        if (auto n = kored::answerNumber(a)) {
-            if (auto v = checkSign(*n, ig)) return *v;
-            value = *n;
-            return Verdict::accept(RTNORM);
-        }
-        if (auto v = keywordAnswer(a, ig)) return *v;
-        return Verdict::refuse(required);
+    return askValue(prompt, L"Requires numeric value.", result,
+                    [](const KorAnswer& a, const InitGet& ig, double& value) -> std::optional<Verdict> {
+        auto n = kored::answerNumber(a);
+        if (!n) return std::nullopt;
+        if (auto v = checkSign(*n, ig)) return v;
+        value = *n;
+        return Verdict::accept(RTNORM);
     });
-    if (rc == RTNORM && result) *result = value;
-    return rc;
 }
 
 int acedGetString(int cronly, const wchar_t* prompt, wchar_t* result, size_t bufLen) {

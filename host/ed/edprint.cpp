@@ -1,66 +1,14 @@
 // Command-line output: the host's wide printf, UTF-8 output and captures.
 #include "host/ed/edprint.h"
 
-#include <cstdint>
+#include "host/db/dbutf8.h"
+
 #include <cstdio>
 #include <cwchar>
 
 namespace {
 
 KorOutputCapture* g_capture = nullptr;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[i]; advances i; false for a bad one.
-bool decodeUtf8(std::string_view text, size_t& i, char32_t& c) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        c = b0;
-        ++i;
-        return true;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        c = b0 & 0x1F; extra = 1; min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        c = b0 & 0x0F; extra = 2; min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        c = b0 & 0x07; extra = 3; min = 0x10000;
-    } else {
-        ++i;
-        return false;
-    }
-    if (i + static_cast<size_t>(extra) >= text.size()) {
-        i = text.size();
-        return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            i += k;
-            return false;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    i += extra + 1;
-    return c >= min && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-}
 
 // One conversion of the format: flags, width, precision, length, type.
 struct Spec {
@@ -103,35 +51,11 @@ std::wstring formatNumber(const std::string& fmt, T value) {
 
 }  // namespace
 
-std::string korEdToUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        const auto c = static_cast<char32_t>(w);
-        appendUtf8(out, (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? U'\uFFFD' : c);
-    }
-    return out;
-}
+std::string korEdToUtf8(std::wstring_view text) { return korWideToUtf8(text); }
 
-std::wstring korEdFromUtf8(std::string_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        char32_t c = 0;
-        out += decodeUtf8(text, i, c) ? static_cast<wchar_t>(c) : L'\uFFFD';
-    }
-    return out;
-}
+std::wstring korEdFromUtf8(std::string_view text) { return korUtf8ToWide(text); }
 
-bool korEdIsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        char32_t c = 0;
-        if (!decodeUtf8(text, i, c)) return false;
-    }
-    return true;
-}
+bool korEdIsValidUtf8(std::string_view text) { return korUtf8IsValid(text); }
 
 std::wstring korEdFormat(const wchar_t* format, va_list args) {
     std::wstring out;

@@ -2,6 +2,8 @@
 // and fills, text layout, and writing the recorded page as PNG, SVG or PDF.
 #include "host/render/canvas.h"
 
+#include "host/db/dbutf8.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -121,32 +123,6 @@ void setColor(cairo_t* cr, const KorRgb& c) {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
-// UTF-8 of a wide string; code points that cannot be encoded become U+FFFD.
-std::string toUtf8(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto cp = static_cast<std::uint32_t>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Texts smaller than this (page units) are not legible and are not drawn;
 // larger ones than the limit are beyond any page and not laid out at all.
 constexpr double kMinTextHeight = 0.5;
@@ -221,7 +197,7 @@ struct KorCanvas::Impl {
         PangoAttrList* attrs = pango_attr_list_new();
         for (const KorTextSpan& span : block.spans) {
             const auto start = static_cast<guint>(text.size());
-            text += toUtf8(span.text);
+            text += korWideToUtf8(span.text);
             const auto end = static_cast<guint>(text.size());
             PangoAttribute* fg = pango_attr_foreground_new(static_cast<guint16>(span.color.r * 257),
                                                            static_cast<guint16>(span.color.g * 257),

@@ -1,5 +1,7 @@
 // Class records, factories and registration of the seven data classes, and
-// the record convention. The records are registered from one function so
+// the record convention (the fields and records of the medium line, the
+// link record and the frame records are in kormedium.cpp, korlinkrecord.cpp
+// and korframe.cpp). The records are registered from one function so
 // that their order does not depend on the order in which the language
 // builds the statics of different files.
 #include "kor02/model/korclasses.h"
@@ -80,30 +82,10 @@ VQRuntimeClass KorTkEntity::classKorTkEntity = {L"KorTkEntity", L"VQDataEntity",
 const VQRuntimeClass* CKorJzLine::GetRuntimeClass() const { return &classCKorJzLine; }
 VQObject* CKorJzLine::CreateObject() { return new (std::nothrow) CKorJzLine(); }
 
-int CKorJzLine::WriteFields(VQWriteFiler* filer) {
-    KorWriteRecordVersion(filer);
-    return RTNORM;
-}
-
-int CKorJzLine::ReadFields(VQReadFiler* filer) {
-    KorReadRecordVersion(filer);
-    return RTNORM;
-}
-
 // --- KorLinkLineDicRecord ---
 
 const VQRuntimeClass* KorLinkLineDicRecord::GetRuntimeClass() const { return &classKorLinkLineDicRecord; }
 VQObject* KorLinkLineDicRecord::CreateObject() { return new (std::nothrow) KorLinkLineDicRecord(); }
-
-int KorLinkLineDicRecord::WriteFields(VQWriteFiler* filer) {
-    KorWriteRecordVersion(filer);
-    return RTNORM;
-}
-
-int KorLinkLineDicRecord::ReadFields(VQReadFiler* filer) {
-    KorReadRecordVersion(filer);
-    return RTNORM;
-}
 
 // --- KorSysBreakLine ---
 
@@ -118,27 +100,7 @@ int KorSysBreakLine::ReadFields(VQReadFiler*) { return RTNORM; }
 const VQRuntimeClass* KorTkDicRecord::GetRuntimeClass() const { return &classKorTkDicRecord; }
 VQObject* KorTkDicRecord::CreateObject() { return new (std::nothrow) KorTkDicRecord(); }
 
-int KorTkDicRecord::WriteFields(VQWriteFiler* filer) {
-    KorWriteRecordVersion(filer);
-    return RTNORM;
-}
-
-int KorTkDicRecord::ReadFields(VQReadFiler* filer) {
-    KorReadRecordVersion(filer);
-    return RTNORM;
-}
-
 // --- KorTkEntity ---
 
 const VQRuntimeClass* KorTkEntity::GetRuntimeClass() const { return &classKorTkEntity; }
 VQObject* KorTkEntity::CreateObject() { return new (std::nothrow) KorTkEntity(); }
-
-int KorTkEntity::WriteFields(VQWriteFiler* filer) {
-    KorWriteRecordVersion(filer);
-    return RTNORM;
-}
-
-int KorTkEntity::ReadFields(VQReadFiler* filer) {
-    KorReadRecordVersion(filer);
-    return RTNORM;
-}

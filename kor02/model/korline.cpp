@@ -18,6 +18,7 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -375,31 +376,66 @@ int CKorLine::ComputeLabelPlacement(AcGePoint3d& anchor, double& angle) {
     return result;
 }
 
-int FindCableLabel(const AcDbObjectId& cable, AcDbObjectId& label) {
-    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-    AcDbDictionary* groups = nullptr;
-    if (!db || db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk) {
-        label = AcDbObjectId::kNull;
-        return 0;
-    }
-    AcDbObjectIdArray members;
-    bool found = false;
-    AcDbDictionaryIterator* it = groups->newIterator();
-    for (; it && !it->done() && !found; it->next()) {
-        AcDbObject* object = nullptr;
-        if (it->getObject(object, AcDb::kForRead) != Acad::eOk) continue;
-        if (const AcDbGroup* group = AcDbGroup::cast(object)) {
+namespace {
+
+// The groups that hold the cable, as the groups themselves record on their
+// members; false when the cable cannot be read (then only a scan of the
+// group dictionary can tell).
+bool groupsHolding(const AcDbObjectId& cable, std::vector<AcDbObjectIdArray>& memberLists) {
+    AcDbObject* object = nullptr;
+    if (acdbOpenObject(object, cable, AcDb::kForRead) != Acad::eOk) return false;
+    const AcDbObjectIdArray reactors = object->persistentReactors();
+    object->close();
+    for (const AcDbObjectId& id : reactors) {
+        AcDbObject* reactor = nullptr;
+        if (acdbOpenObject(reactor, id, AcDb::kForRead) != Acad::eOk) continue;
+        if (const AcDbGroup* group = AcDbGroup::cast(reactor)) {
             AcDbObjectIdArray ids;
             group->allEntityIds(ids);
-            if (ids.contains(cable)) {
-                members = ids;
-                found = true;
-            }
+            if (ids.contains(cable)) memberLists.push_back(ids);
         }
-        object->close();
+        reactor->close();
     }
-    delete it;
-    groups->close();
+    return true;
+}
+
+}  // namespace
+
+int FindCableLabel(const AcDbObjectId& cable, AcDbObjectId& label) {
+    AcDbObjectIdArray members;
+    bool found = false;
+    // A cable normally belongs to one group, found from the cable itself, so
+    // finding a label does not grow with the number of groups in the drawing.
+    // A cable in several groups takes the first in the group dictionary's
+    // order, which only the dictionary knows.
+    std::vector<AcDbObjectIdArray> holding;
+    if (groupsHolding(cable, holding) && holding.size() <= 1) {
+        found = holding.size() == 1;
+        if (found) members = holding.front();
+    } else {
+        AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+        AcDbDictionary* groups = nullptr;
+        if (!db || db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk) {
+            label = AcDbObjectId::kNull;
+            return 0;
+        }
+        AcDbDictionaryIterator* it = groups->newIterator();
+        for (; it && !it->done() && !found; it->next()) {
+            AcDbObject* object = nullptr;
+            if (it->getObject(object, AcDb::kForRead) != Acad::eOk) continue;
+            if (const AcDbGroup* group = AcDbGroup::cast(object)) {
+                AcDbObjectIdArray ids;
+                group->allEntityIds(ids);
+                if (ids.contains(cable)) {
+                    members = ids;
+                    found = true;
+                }
+            }
+            object->close();
+        }
+        delete it;
+        groups->close();
+    }
     if (!found) {
         label = AcDbObjectId::kNull;
         return 0;

@@ -50,6 +50,13 @@ public:
     // Layer, linetype, colour and width of the cable kind on the polyline,
     // and the layer on the label.
     void ApplyCableStyle();
+    // Moves this object (read from a cable that was cut) onto one of its
+    // pieces: ends and length from the piece, a new label, and the end
+    // links kept by the mode (0 the start, 1 the end, 2 both, any other
+    // none), the kept links' device ports pointed at the piece. Writes the
+    // record into the piece. 1 when the piece is a polyline, else 0 with
+    // nothing changed.
+    int RebindToPolyline(AcDbObjectId piece, int mode);
 
     AcGePoint3d m_ptStart;
     AcGePoint3d m_ptEnd;

@@ -6,6 +6,10 @@ namespace {
 
 const KorDlgTemplate* const kDialogs[] = {
     &kDlgAboutTemplate,
+    &kDlgBaseSettingTemplate, &kDlgSysParaTemplate, &kDlgLineStyleTemplate, &kDlgSysDiagramStyleTemplate, &kDlgCodeRuleTemplate,
+    &kDlgAttenSettingTemplate, &kDlgFeederAttenTemplate, &kDlgSplitterAttenTemplate, &kDlgCouplerAttenTemplate, &kDlgCombinerAttenTemplate,
+    &kDlgFeederPropTemplate, &kDlgDevicePropTemplate, &kDlgLinkPointLevelTemplate, &kDlgMediumAttenTemplate, &kDlgPictureChooserTemplate,
+    &kDlgClearLevelTemplate, &kDlgFloorCopyTemplate,
 };
 
 }  // namespace

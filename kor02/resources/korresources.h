@@ -9,6 +9,16 @@ const KorModuleResources* KorModuleResourceTable();
 
 // The dialog templates, one per dialog.
 extern const KorDlgTemplate kDlgAboutTemplate;
+extern const KorDlgTemplate kDlgBaseSettingTemplate, kDlgSysParaTemplate, kDlgLineStyleTemplate,
+    kDlgSysDiagramStyleTemplate, kDlgCodeRuleTemplate;
+extern const KorDlgTemplate kDlgAttenSettingTemplate, kDlgFeederAttenTemplate, kDlgSplitterAttenTemplate,
+    kDlgCouplerAttenTemplate, kDlgCombinerAttenTemplate;
+extern const KorDlgTemplate kDlgFeederPropTemplate;
+extern const KorDlgTemplate kDlgDevicePropTemplate;
+extern const KorDlgTemplate kDlgLinkPointLevelTemplate;
+extern const KorDlgTemplate kDlgMediumAttenTemplate;
+extern const KorDlgTemplate kDlgPictureChooserTemplate;
+extern const KorDlgTemplate kDlgClearLevelTemplate, kDlgFloorCopyTemplate;
 
 // The images made at build time.
 extern const KorImageResource kKorBitmaps[];

@@ -43,6 +43,8 @@ void ShowLastSystemError();
 // The drawing view's window-message filter and the four command reactors
 // that the module registers while it is loaded.
 int DwgViewDblClkFilter(MSG* message);
+// Nonzero when the window's MFC object is of the run-time class "CDwgView".
+int IsDwgViewWindow(HWND window);
 void OnCommandWillStart(const wchar_t* globalName);
 void OnCommandEnded(const wchar_t* globalName);
 void OnCommandCancelled(const wchar_t* globalName);

@@ -1,7 +1,8 @@
-// Build-time generator of the pictures: the plug-in's window icon and the
-// about box's picture, and the resource library's toolbar buttons, drawn
-// here pixel by pixel and written out as a C++ source file holding each as
-// a packed 24-bit device-independent bitmap.
+// Build-time generator of the pictures: the plug-in's window icon, the
+// about box's picture, the settings sheet's layout and numbering pictures,
+// and the resource library's toolbar buttons, drawn here pixel by pixel and
+// written out as a C++ source file holding each as a packed 24-bit
+// device-independent bitmap.
 //
 //   korresgen OUTPUT.cpp              the plug-in's pictures
 //   korresgen --toolbar OUTPUT.cpp    the resource library's buttons
@@ -58,6 +59,82 @@ Rgb about(double x, double y) {
     if (std::hypot(x - 0.5, y - 0.58) < 0.035) return Rgb{200, 40, 40};
     if (onSignalArc(x, y, 0.5, 0.58, 0.1, 0.015, 4)) return Rgb{230, 120, 20};
     return inside ? Rgb{250, 250, 245} : sky;
+}
+
+// The settings sheet's pictures, drawn in pixels on a white ground.
+const Rgb kPaper{255, 255, 255}, kLine{0, 0, 0}, kDevice{0, 0, 160};
+
+bool nearSegment(double px, double py, double ax, double ay, double bx, double by, double halfWidth) {
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy)) <= halfWidth;
+}
+
+struct Polyline {
+    std::vector<double> xy;  // x0, y0, x1, y1, ... in pixels
+};
+
+bool onPolyline(double px, double py, const Polyline& line) {
+    for (size_t i = 0; i + 3 < line.xy.size(); i += 2)
+        if (nearSegment(px, py, line.xy[i], line.xy[i + 1], line.xy[i + 2], line.xy[i + 3], 0.8)) return true;
+    return false;
+}
+
+// A system diagram in miniature: a source box on the left, a two-way
+// splitter, and its two outputs each ending in an antenna (a triangle on a
+// short mast) at the right. `upper` and `lower` are the outputs' paths.
+Rgb diagramPicture(double px, double py, double splitterY, const Polyline& upper, const Polyline& lower) {
+    if (px >= 8 && px <= 30 && py >= splitterY - 9 && py <= splitterY + 9) {
+        const bool edge = px < 10 || px > 28 || py < splitterY - 7 || py > splitterY + 7;
+        return edge ? kDevice : Rgb{255, 220, 220};
+    }
+    if (px >= 78 && px <= 92 && py >= splitterY - 7 && py <= splitterY + 7) {
+        const bool edge = px < 80 || px > 90 || py < splitterY - 5 || py > splitterY + 5;
+        return edge ? kDevice : Rgb{210, 225, 255};
+    }
+    if (nearSegment(px, py, 30, splitterY, 78, splitterY, 0.8)) return kLine;
+    for (const Polyline* out : {&upper, &lower}) {
+        if (onPolyline(px, py, *out)) return kLine;
+        const double ax = out->xy[out->xy.size() - 2], ay = out->xy.back();
+        if (nearSegment(px, py, ax, ay, ax + 8, ay, 0.8)) return kLine;
+        const double tx = ax + 8;
+        if (px >= tx && px <= tx + 10 && std::fabs(py - ay) <= (tx + 10 - px) * 0.6) return kDevice;
+    }
+    return kPaper;
+}
+
+// Layout "up": the lower output runs straight on, the upper one steps up.
+Rgb diagramUp(double x, double y) {
+    const double px = x * 198, py = y * 87;
+    static const Polyline upper{{92, 60, 104, 60, 104, 14, 175, 14}};
+    static const Polyline lower{{92, 66, 175, 66}};
+    return diagramPicture(px, py, 63, upper, lower);
+}
+
+// Layout "symmetric": the outputs step away from the splitter, up and down.
+Rgb diagramSymmetric(double x, double y) {
+    const double px = x * 199, py = y * 87;
+    static const Polyline upper{{92, 40, 104, 40, 104, 12, 176, 12}};
+    static const Polyline lower{{92, 47, 104, 47, 104, 75, 176, 75}};
+    return diagramPicture(px, py, 43.5, upper, lower);
+}
+
+// A numbering cell: the digit 1 to 4 in a framed square.
+Painter digitCell(int digit) {
+    static const char* const kGlyphs[4][7] = {
+        {"00100", "01100", "00100", "00100", "00100", "00100", "01110"},
+        {"01110", "10001", "00001", "00010", "00100", "01000", "11111"},
+        {"11110", "00001", "00001", "01110", "00001", "00001", "11110"},
+        {"00010", "00110", "01010", "10010", "11111", "00010", "00010"},
+    };
+    return [digit](double x, double y) {
+        const double px = x * 25, py = y * 25;
+        if (px < 1 || px > 24 || py < 1 || py > 24) return Rgb{90, 90, 90};
+        const int col = static_cast<int>(std::floor((px - 5) / 3)), row = static_cast<int>(std::floor((py - 2) / 3));
+        if (col >= 0 && col < 5 && row >= 0 && row < 7 && kGlyphs[digit - 1][row][col] == '1') return kDevice;
+        return kPaper;
+    };
 }
 
 // Toolbar buttons: a cable as a straight line, a device as a box with its
@@ -187,10 +264,17 @@ int main(int argc, char** argv) {
     std::fprintf(f, "namespace {\n\n");
     writeArray(f, "kIconMainFrame", dib(32, 32, icon));
     writeArray(f, "kBitmapAbout", dib(96, 96, about));
+    writeArray(f, "kBitmapDiagramUp", dib(198, 87, diagramUp));
+    writeArray(f, "kBitmapDiagramSymmetric", dib(199, 87, diagramSymmetric));
+    for (int digit = 1; digit <= 4; ++digit) writeArray(f, "kBitmapDigit" + std::to_string(digit), dib(25, 25, digitCell(digit)));
     std::fprintf(f, "}  // namespace\n\n");
     std::fprintf(f, "const KorImageResource kKorBitmaps[] = {\n"
-                    "    {IDB_ABOUT, nullptr, kBitmapAbout, sizeof kBitmapAbout},\n};\n"
-                    "const int kKorBitmapCount = 1;\n\n");
+                    "    {IDB_ABOUT, nullptr, kBitmapAbout, sizeof kBitmapAbout},\n"
+                    "    {IDB_SHEET_DIAGRAM_UP, nullptr, kBitmapDiagramUp, sizeof kBitmapDiagramUp},\n"
+                    "    {IDB_SHEET_DIAGRAM_SYMMETRIC, nullptr, kBitmapDiagramSymmetric, sizeof kBitmapDiagramSymmetric},\n");
+    for (int digit = 1; digit <= 4; ++digit)
+        std::fprintf(f, "    {IDB_SHEET_DIGIT1 + %d, nullptr, kBitmapDigit%d, sizeof kBitmapDigit%d},\n", digit - 1, digit, digit);
+    std::fprintf(f, "};\nconst int kKorBitmapCount = 7;\n\n");
     std::fprintf(f, "const KorImageResource kKorIcons[] = {\n"
                     "    {IDR_MAINFRAME, nullptr, kIconMainFrame, sizeof kIconMainFrame},\n};\n"
                     "const int kKorIconCount = 1;\n");

@@ -147,4 +147,36 @@ TEST(DxfRoundTripNew, EmptyDrawingSavesValidAndReadsBack) {
     EXPECT_TRUE(ezdxfAuditPasses(saved, audit)) << audit;
 }
 
+// A file larger than the part the reader keeps resident while it reads:
+// every entity, the last ones included, is read whole.
+TEST(DxfRoundTripNew, LargeFileReadsToItsEnd) {
+    const fs::path file = outDir() / "large_lines.dxf";
+    constexpr int kLines = 150000;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "  0\nSECTION\n  2\nENTITIES\n";
+        for (int i = 0; i < kLines; ++i)
+            out << "  0\nLINE\n  8\nLAYER_WITH_A_LONG_NAME\n 10\n" << i << ".125\n 20\n0.5\n 30\n0.0\n 11\n" << i
+                << ".75\n 21\n1.5\n 31\n0.0\n";
+        out << "  0\nENDSEC\n  0\nEOF\n";
+    }
+    ASSERT_GT(fs::file_size(file), 12u << 20);
+    AcDbDatabase db(false);
+    KorDxfReport report;
+    ASSERT_EQ(korReadDxf(&db, file, &report), Acad::eOk) << report.toString();
+    EXPECT_TRUE(report.empty()) << report.toString();
+    const auto* ms = AcDbBlockTableRecord::cast(db.objectPointer(db.modelSpaceId()));
+    ASSERT_NE(ms, nullptr);
+    const AcDbObjectIdArray ids = ms->entityIds();
+    ASSERT_EQ(ids.length(), kLines);
+    for (int i : {0, kLines / 2, kLines - 1}) {
+        const auto* line = AcDbLine::cast(db.objectPointer(ids[i]));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->startPoint().x, i + 0.125);
+        EXPECT_EQ(line->endPoint().y, 1.5);
+        EXPECT_EQ(std::wstring(line->layer()), L"LAYER_WITH_A_LONG_NAME");
+    }
+    fs::remove(file);
+}
+
 }  // namespace

@@ -71,6 +71,24 @@ TEST(DxfTokenizer, ReportsMalformedGroupCodesWithTheirLine) {
     }
 }
 
+// A value marked plain is copied as it is, so the mark must never be set on
+// a value that needs decoding (bytes above 0x7F, backslash escapes).
+TEST(DxfTokenizer, MarksOnlyValuesThatNeedNoDecoding) {
+    const std::string_view pad = "  0\nENDSEC\n  0\nEOF\n";
+    const struct {
+        std::string_view value;
+        bool plain;
+    } cases[] = {{"Room 12", true}, {"Room 12\r", true}, {"C:\\U+5EFA", false}, {"\xE5\xBB\xBA", false},
+                 {"a\\Pb", false}, {"", true}};
+    for (const auto& c : cases) {
+        const std::string text = "  1\n" + std::string(c.value) + "\n" + std::string(pad);
+        KorDxfTokenizer t(text);
+        KorDxfToken tok;
+        ASSERT_EQ(t.next(tok), KorDxfTokenizer::Result::kOk);
+        EXPECT_EQ(tok.plain, c.plain) << c.value;
+    }
+}
+
 TEST(DxfTokenizer, PushBackReturnsTheSamePairAgain) {
     KorDxfTokenizer t("  0\nA\n  0\nB\n");
     KorDxfToken a, b;

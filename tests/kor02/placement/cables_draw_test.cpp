@@ -176,31 +176,45 @@ TEST_F(CableCommandsTest, OtherDrawModesMeasureButKeepTheBuilderScale) {
 
 TEST_F(CableCommandsTest, CableBetweenTwoDevicesLinksBothEndsOnBothSides) {
     // The splitter's upper output is at (300, 100); the antenna's port is its centre.
-    const AcDbObjectId splitter = place(L"二功分器", 2, 8, {0, 0, 0});
-    const AcDbObjectId antenna = place(L"天线", 4, 10000, {5000, 100, 0});
-    const AcDbObjectId id = draw(L"line12", {L"300,100", L"5000,100", L""});
-    Opened<CKorLine> line = openCable(id);
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->m_idStartNote, splitter);
-    EXPECT_EQ(line->m_idEndNote, antenna);
-    ASSERT_GE(line->m_nStartPort, 0);
-    EXPECT_EQ(line->m_nEndPort, 0);
-    {
-        Opened<CKorNote> note = openDevice(splitter);
-        ASSERT_TRUE(note);
-        const CKorPort* port = note->m_arrPorts[line->m_nStartPort];
-        EXPECT_TRUE(port->m_ptPos.isEqualTo({300, 100, 0}));
-        EXPECT_NE(port->m_bLinked, 0);
-        EXPECT_EQ(port->m_idCable, id);
+    struct Case {
+        const wchar_t* command;
+        AcGePoint3d antenna;
+        std::vector<std::wstring> answers;
+    };
+    const Case cases[] = {
+        {L"line12", {5000, 100, 0}, {L"300,100", L"5000,100", L""}},
+        {L"line78L", {5000, 3000, 0}, {L"300,100", L"5000,3000", L"drag 4000,500", L"5000,100"}},
+        {L"linetZ", {5000, 3000, 0}, {L"300,100", L"5000,3000", L"2000,1500"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(korEdToUtf8(c.command));
+        newDrawing();
+        const AcDbObjectId splitter = place(L"二功分器", 2, 8, {0, 0, 0});
+        const AcDbObjectId antenna = place(L"天线", 4, 10000, c.antenna);
+        const AcDbObjectId id = draw(c.command, c.answers);
+        Opened<CKorLine> line = openCable(id);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->m_idStartNote, splitter);
+        EXPECT_EQ(line->m_idEndNote, antenna);
+        ASSERT_GE(line->m_nStartPort, 0);
+        EXPECT_EQ(line->m_nEndPort, 0);
+        {
+            Opened<CKorNote> note = openDevice(splitter);
+            ASSERT_TRUE(note);
+            const CKorPort* port = note->m_arrPorts[line->m_nStartPort];
+            EXPECT_TRUE(port->m_ptPos.isEqualTo({300, 100, 0}));
+            EXPECT_NE(port->m_bLinked, 0);
+            EXPECT_EQ(port->m_idCable, id);
+        }
+        {
+            Opened<CKorNote> note = openDevice(antenna);
+            ASSERT_TRUE(note);
+            EXPECT_NE(note->m_arrPorts[0]->m_bLinked, 0);
+            EXPECT_EQ(note->m_arrPorts[0]->m_idCable, id);
+        }
+        EXPECT_TRUE(verticesOf(id).front().isEqualTo({300, 100, 0}));
+        EXPECT_TRUE(verticesOf(id).back().isEqualTo(c.antenna));
     }
-    {
-        Opened<CKorNote> note = openDevice(antenna);
-        ASSERT_TRUE(note);
-        EXPECT_NE(note->m_arrPorts[0]->m_bLinked, 0);
-        EXPECT_EQ(note->m_arrPorts[0]->m_idCable, id);
-    }
-    EXPECT_TRUE(verticesOf(id).front().isEqualTo({300, 100, 0}));
-    EXPECT_TRUE(verticesOf(id).back().isEqualTo({5000, 100, 0}));
 }
 
 }  // namespace
