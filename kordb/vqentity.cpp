@@ -243,6 +243,17 @@ private:
     VQDefEntity* m_obj;
 };
 
+// The data object that hears a notification about the entity: none for the
+// framework's own record writes, while the entity's data object is already
+// reacting, or when the entity holds no record of a registered class.
+std::unique_ptr<VQDefEntity> listenerOf(const AcDbEntity* ent) {
+    const AcDbObjectId id = ent->objectId();
+    if (g_selfWrite.count(id) || g_delivering.count(id)) return nullptr;
+    VQRecord record;
+    if (!readRecord(ent, record)) return nullptr;
+    return std::unique_ptr<VQDefEntity>(VQFrameworkAccess::make(record, id, 1));
+}
+
 // Hears every change of the watched databases.
 class NotificationReactor : public AcDbDatabaseReactor {
 public:
@@ -250,12 +261,9 @@ public:
         if (g_suspended) return;
         const AcDbEntity* ent = AcDbEntity::cast(obj);
         if (!ent || ent->isErased()) return;
-        const AcDbObjectId id = ent->objectId();
-        if (g_selfWrite.count(id) || g_delivering.count(id)) return;
-        VQRecord record;
-        if (!readRecord(ent, record)) return;
-        std::unique_ptr<VQDefEntity> data(VQFrameworkAccess::make(record, id, 1));
+        const std::unique_ptr<VQDefEntity> data = listenerOf(ent);
         if (!data) return;
+        const AcDbObjectId id = ent->objectId();
 
         // Hold the entity open for the data object while it reacts.
         AcDbEntity* held = nullptr;
@@ -277,13 +285,9 @@ public:
         if (g_suspended || !erased) return;
         const AcDbEntity* ent = AcDbEntity::cast(obj);
         if (!ent) return;
-        const AcDbObjectId id = ent->objectId();
-        if (g_selfWrite.count(id) || g_delivering.count(id)) return;
-        VQRecord record;
-        if (!readRecord(ent, record)) return;
-        std::unique_ptr<VQDefEntity> data(VQFrameworkAccess::make(record, id, 1));
+        const std::unique_ptr<VQDefEntity> data = listenerOf(ent);
         if (!data) return;
-        const DeliveryScope scope(id, const_cast<AcDbEntity*>(ent), false, data.get());
+        const DeliveryScope scope(ent->objectId(), const_cast<AcDbEntity*>(ent), false, data.get());
         data->ObjectErased(db, obj, 1);
     }
 

@@ -76,46 +76,32 @@ const VQItem* VQReadFiler::take(VQItemType type) {
     return &m_items[m_pos++];
 }
 
-Acad::ErrorStatus VQReadFiler::ReadItem(int& value) {
-    const VQItem* item = take(VQItemType::kInt);
+template <class T, class Field>
+Acad::ErrorStatus VQReadFiler::takeInto(VQItemType type, Field VQItem::*field, T& value) {
+    const VQItem* item = take(type);
     if (!item) return m_status;
-    value = item->integer;
+    value = item->*field;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus VQReadFiler::ReadItem(long& value) {
-    const VQItem* item = take(VQItemType::kLong);
-    if (!item) return m_status;
-    value = item->integer;
-    return Acad::eOk;
-}
+Acad::ErrorStatus VQReadFiler::ReadItem(int& value) { return takeInto(VQItemType::kInt, &VQItem::integer, value); }
+
+Acad::ErrorStatus VQReadFiler::ReadItem(long& value) { return takeInto(VQItemType::kLong, &VQItem::integer, value); }
 
 Acad::ErrorStatus VQReadFiler::ReadItem(double& value) {
-    const VQItem* item = take(VQItemType::kDouble);
-    if (!item) return m_status;
-    value = item->real;
-    return Acad::eOk;
+    return takeInto(VQItemType::kDouble, &VQItem::real, value);
 }
 
 Acad::ErrorStatus VQReadFiler::ReadItem(AcDbObjectId& id) {
-    const VQItem* item = take(VQItemType::kObjectId);
-    if (!item) return m_status;
-    id = item->id;
-    return Acad::eOk;
+    return takeInto(VQItemType::kObjectId, &VQItem::id, id);
 }
 
 Acad::ErrorStatus VQReadFiler::ReadItem(AcGePoint3d& point, int) {
-    const VQItem* item = take(VQItemType::kPoint);
-    if (!item) return m_status;
-    point = item->point;
-    return Acad::eOk;
+    return takeInto(VQItemType::kPoint, &VQItem::point, point);
 }
 
 Acad::ErrorStatus VQReadFiler::ReadItem(std::wstring& text) {
-    const VQItem* item = take(VQItemType::kString);
-    if (!item) return m_status;
-    text = item->text;
-    return Acad::eOk;
+    return takeInto(VQItemType::kString, &VQItem::text, text);
 }
 
 bool VQReadFiler::CountFits(long n, int itemsPerEntry) const {

@@ -79,6 +79,10 @@ public:
 
 private:
     const VQItem* take(VQItemType type);
+    // Takes the next item, which must be of the type, into value from the
+    // item's field.
+    template <class T, class Field>
+    Acad::ErrorStatus takeInto(VQItemType type, Field VQItem::*field, T& value);
     VQItems m_items;
     size_t m_pos = 0;
     Acad::ErrorStatus m_status = Acad::eOk;

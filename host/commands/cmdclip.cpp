@@ -13,7 +13,6 @@ namespace korcmd {
 void copyClipCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     check(Clipboard::get().copyFrom(workingDatabase(), ids));
 }
 

@@ -25,7 +25,10 @@ Answer answerOf(int rc) {
     }
 }
 
-bool selectObjects(AcDbObjectIdArray& ids) {
+namespace {
+
+// The pick-first set, else the prompted selection.
+bool pickObjects(AcDbObjectIdArray& ids) {
     ids.removeAll();
     for (const AcDbObjectId& id : korEdPickFirst())
         if (id.isValid()) ids.append(id);
@@ -40,6 +43,14 @@ bool selectObjects(AcDbObjectIdArray& ids) {
     ids = korEdSelectionIds(ss);
     acedSSFree(ss);
     return !ids.isEmpty();
+}
+
+}  // namespace
+
+bool selectObjects(AcDbObjectIdArray& ids) {
+    if (!pickObjects(ids)) return false;
+    korEdSetPreviousSelection(ids);
+    return true;
 }
 
 Answer getPoint(const AcGePoint3d* base, const wchar_t* prompt, AcGePoint3d& result) {

@@ -18,8 +18,8 @@ AcDbDatabase* workingDatabase();
 
 // The objects the command works on: the pick-first set when one was
 // selected before the command, else the prompted selection ("Select
-// objects:"). False when nothing was selected; on Escape the command is
-// marked cancelled.
+// objects:"), which then becomes the previous selection (P). False when
+// nothing was selected; on Escape the command is marked cancelled.
 bool selectObjects(AcDbObjectIdArray& ids);
 
 // A database status that ends the command as failed when it is not eOk.

@@ -221,7 +221,6 @@ void zoomCommand() {
 void listCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
         if (!ent) continue;

@@ -70,7 +70,6 @@ double pickTolerance() {
 void moveCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     AcGeVector3d displacement;
     if (!askDisplacement(displacement)) return;
     transformEntities(ids, AcGeMatrix3d::translation(displacement));
@@ -79,7 +78,6 @@ void moveCommand() {
 void copyCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     AcDbDatabase* db = workingDatabase();
     korEdPrint(L"\nCurrent settings:  Copy mode = Multiple");
     auto place = [&](const AcGeVector3d& d, CopyResult& made) {
@@ -139,7 +137,6 @@ void copyCommand() {
 void rotateCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     korEdPrint(L"\nCurrent positive angle in UCS:  ANGDIR=counterclockwise  ANGBASE=0");
     bool ok = false;
     const AcGePoint3d base = askRequiredPoint(nullptr, L"\nSpecify base point: ", ok);
@@ -156,7 +153,6 @@ void rotateCommand() {
 void scaleCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     bool ok = false;
     const AcGePoint3d base = askRequiredPoint(nullptr, L"\nSpecify base point: ", ok);
     if (!ok) return;
@@ -173,7 +169,6 @@ void scaleCommand() {
 void mirrorCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     bool ok = false;
     const AcGePoint3d p1 = askRequiredPoint(nullptr, L"\nSpecify first point of mirror line: ", ok);
     if (!ok) return;
@@ -200,7 +195,6 @@ void mirrorCommand() {
 void arrayCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     // The host's limit on the number of elements of one array.
     constexpr long kMaxElements = 100000;
     int rows = 1, columns = 1;
@@ -246,14 +240,12 @@ void arrayCommand() {
 void eraseCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     eraseEntities(ids);
 }
 
 void explodeCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    korEdSetPreviousSelection(ids);
     AcDbObjectIdArray pieces, notExploded;
     check(explodeEntities(workingDatabase(), ids, pieces, notExploded));
     if (!notExploded.isEmpty()) acutPrintf(L"\n%d object(s) could not be exploded.", notExploded.length());

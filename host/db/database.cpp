@@ -631,22 +631,24 @@ static KorBBox windowBox(const AcGePoint3d& a, const AcGePoint3d& b) {
     return KorBBox(KorBPoint(std::min(a.x, b.x), std::min(a.y, b.y)), KorBPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
-AcDbObjectIdArray AcDbDatabase::entitiesInside(const AcGePoint3d& c1, const AcGePoint3d& c2) const {
-    flushSpatial();
+// The slots of the entities whose boxes the index finds for the predicate.
+template <class Tree, class Predicate>
+static std::vector<std::uint32_t> slotsWhere(const Tree& tree, const Predicate& predicate) {
     std::vector<KorBValue> hits;
-    m_spatial->tree.query(bgi::covered_by(windowBox(c1, c2)), std::back_inserter(hits));
+    tree.query(predicate, std::back_inserter(hits));
     std::vector<std::uint32_t> slots;
     for (const auto& v : hits) slots.push_back(v.second);
-    return sortedByOrder(std::move(slots));
+    return slots;
+}
+
+AcDbObjectIdArray AcDbDatabase::entitiesInside(const AcGePoint3d& c1, const AcGePoint3d& c2) const {
+    flushSpatial();
+    return sortedByOrder(slotsWhere(m_spatial->tree, bgi::covered_by(windowBox(c1, c2))));
 }
 
 AcDbObjectIdArray AcDbDatabase::entitiesCrossing(const AcGePoint3d& c1, const AcGePoint3d& c2) const {
     flushSpatial();
-    std::vector<KorBValue> hits;
-    m_spatial->tree.query(bgi::intersects(windowBox(c1, c2)), std::back_inserter(hits));
-    std::vector<std::uint32_t> slots;
-    for (const auto& v : hits) slots.push_back(v.second);
-    return sortedByOrder(std::move(slots));
+    return sortedByOrder(slotsWhere(m_spatial->tree, bgi::intersects(windowBox(c1, c2))));
 }
 
 AcDbObjectIdArray AcDbDatabase::entitiesNearest(const AcGePoint3d& point, int count) const {

@@ -593,14 +593,22 @@ AcDbObjectId AcDbEntity::layerId() const {
     return db ? db->findRecord(KorTableKind::kLayer, m_layer) : AcDbObjectId();
 }
 
+// A record name as its table in the entity's database spells it (names
+// match without regard to case); eKeyNotFound when the table has no such
+// record. Without a database the name stays as given.
+static Acad::ErrorStatus spellAsRecord(const AcDbEntity* ent, KorTableKind kind, std::wstring& name) {
+    AcDbDatabase* db = nameDatabase(ent);
+    if (!db) return Acad::eOk;
+    const AcDbObjectId id = db->findRecord(kind, name);
+    if (id.isNull()) return Acad::eKeyNotFound;
+    if (const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(id))) name = rec->name();
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbEntity::setLayer(const wchar_t* name, bool) {
     if (!name || !*name) return Acad::eInvalidInput;
     std::wstring value = name;
-    if (AcDbDatabase* db = nameDatabase(this)) {
-        const AcDbObjectId id = db->findRecord(KorTableKind::kLayer, name);
-        if (id.isNull()) return Acad::eKeyNotFound;
-        if (const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(id))) value = rec->name();
-    }
+    if (const Acad::ErrorStatus es = spellAsRecord(this, KorTableKind::kLayer, value); es != Acad::eOk) return es;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk) return es;
     m_layer = std::move(value);
@@ -632,11 +640,8 @@ Acad::ErrorStatus AcDbEntity::setLinetype(const wchar_t* name, bool) {
     std::wstring value = name;
     if (korNameEquals(value, L"BYLAYER")) value = L"BYLAYER";
     else if (korNameEquals(value, L"BYBLOCK")) value = L"BYBLOCK";
-    else if (AcDbDatabase* db = nameDatabase(this)) {
-        const AcDbObjectId id = db->findRecord(KorTableKind::kLinetype, name);
-        if (id.isNull()) return Acad::eKeyNotFound;
-        if (const auto* rec = AcDbSymbolTableRecord::cast(db->objectPointer(id))) value = rec->name();
-    }
+    else if (const Acad::ErrorStatus es = spellAsRecord(this, KorTableKind::kLinetype, value); es != Acad::eOk)
+        return es;
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk) return es;
     m_linetype = std::move(value);

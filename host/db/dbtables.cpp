@@ -262,46 +262,64 @@ Acad::ErrorStatus AcDbBlockTableRecord::dxfOutFields(AcDbDxfFiler* filer) const 
     return Acad::eOk;
 }
 
-// --- Block iterator ---
+// --- Id list cursor ---
 
-AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(AcDbObjectId block, bool atBeginning, bool skipDeleted)
-    : m_block(block) {
-    start(atBeginning, skipDeleted);
-}
+namespace kdb {
 
-const AcDbObjectIdArray* AcDbBlockTableRecordIterator::list() const {
-    AcDbDatabase* db = m_block.database();
-    const auto* btr = db ? AcDbBlockTableRecord::cast(db->objectPointer(m_block)) : nullptr;
-    return btr ? &btr->entityIds() : nullptr;
-}
-
-void AcDbBlockTableRecordIterator::skip(bool forward, bool skipDeleted) {
+void IdListCursor::skip(bool forward, bool skipDeleted) {
     const AcDbObjectIdArray* ids = list();
     if (!ids || !skipDeleted) return;
-    while (m_index >= 0 && m_index < ids->length() && (*ids)[m_index].isErased()) m_index += forward ? 1 : -1;
+    while (m_index >= 0 && m_index < ids->length() && m_deleted((*ids)[m_index])) m_index += forward ? 1 : -1;
 }
 
-void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
+void IdListCursor::start(bool atBeginning, bool skipDeleted) {
     const AcDbObjectIdArray* ids = list();
     m_index = atBeginning ? 0 : (ids ? ids->length() - 1 : -1);
     skip(atBeginning, skipDeleted);
 }
 
-bool AcDbBlockTableRecordIterator::done() const {
+bool IdListCursor::done() const {
     const AcDbObjectIdArray* ids = list();
     return !ids || m_index < 0 || m_index >= ids->length();
 }
 
-void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
+void IdListCursor::step(bool forward, bool skipDeleted) {
     if (done()) return;
     m_index += forward ? 1 : -1;
     skip(forward, skipDeleted);
 }
 
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
+Acad::ErrorStatus IdListCursor::getId(AcDbObjectId& id) const {
     if (done()) return Acad::eInvalidIndex;
     id = (*list())[m_index];
     return Acad::eOk;
+}
+
+Acad::ErrorStatus IdListCursor::seek(AcDbObjectId id) {
+    const AcDbObjectIdArray* ids = list();
+    const int i = ids ? ids->find(id) : -1;
+    if (i < 0) return Acad::eKeyNotFound;
+    m_index = i;
+    return Acad::eOk;
+}
+
+}  // namespace kdb
+
+// --- Block iterator ---
+
+namespace {
+const AcDbObjectIdArray* blockEntities(AcDbObjectId block) {
+    AcDbDatabase* db = block.database();
+    const auto* btr = db ? AcDbBlockTableRecord::cast(db->objectPointer(block)) : nullptr;
+    return btr ? &btr->entityIds() : nullptr;
+}
+
+bool isErasedEntity(AcDbObjectId id) { return id.isErased(); }
+}  // namespace
+
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(AcDbObjectId block, bool atBeginning, bool skipDeleted)
+    : m_cursor(block, blockEntities, isErasedEntity) {
+    start(atBeginning, skipDeleted);
 }
 
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& ent, AcDb::OpenMode mode, bool openErased) const {
@@ -309,14 +327,6 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& ent, AcDb
     AcDbObjectId id;
     const Acad::ErrorStatus es = getEntityId(id);
     return es != Acad::eOk ? es : acdbOpenAcDbEntity(ent, id, mode, openErased);
-}
-
-Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id) {
-    const AcDbObjectIdArray* ids = list();
-    const int i = ids ? ids->find(id) : -1;
-    if (i < 0) return Acad::eKeyNotFound;
-    m_index = i;
-    return Acad::eOk;
 }
 
 // --- BLOCK / ENDBLK ---
@@ -841,44 +851,20 @@ Acad::ErrorStatus AcDbSymbolTable::dxfOutFields(AcDbDxfFiler* filer) const {
 
 // --- Table iterator ---
 
-AcDbSymbolTableIterator::AcDbSymbolTableIterator(AcDbObjectId table, bool atBeginning, bool skipDeleted)
-    : m_table(table) {
-    start(atBeginning, skipDeleted);
-}
-
-const AcDbObjectIdArray* AcDbSymbolTableIterator::list() const {
-    AcDbDatabase* db = m_table.database();
-    const auto* t = db ? AcDbSymbolTable::cast(db->objectPointer(m_table)) : nullptr;
+namespace {
+const AcDbObjectIdArray* tableRecords(AcDbObjectId table) {
+    AcDbDatabase* db = table.database();
+    const auto* t = db ? AcDbSymbolTable::cast(db->objectPointer(table)) : nullptr;
     return t ? &t->recordIds() : nullptr;
 }
 
-void AcDbSymbolTableIterator::skip(bool forward, bool skipDeleted) {
-    const AcDbObjectIdArray* ids = list();
-    if (!ids || !skipDeleted) return;
-    while (m_index >= 0 && m_index < ids->length() && !(*ids)[m_index].isValid()) m_index += forward ? 1 : -1;
-}
+// A record is passed over once its id names no live object.
+bool isGoneRecord(AcDbObjectId id) { return !id.isValid(); }
+}  // namespace
 
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
-    const AcDbObjectIdArray* ids = list();
-    m_index = atBeginning ? 0 : (ids ? ids->length() - 1 : -1);
-    skip(atBeginning, skipDeleted);
-}
-
-bool AcDbSymbolTableIterator::done() const {
-    const AcDbObjectIdArray* ids = list();
-    return !ids || m_index < 0 || m_index >= ids->length();
-}
-
-void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
-    if (done()) return;
-    m_index += forward ? 1 : -1;
-    skip(forward, skipDeleted);
-}
-
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const {
-    if (done()) return Acad::eInvalidIndex;
-    id = (*list())[m_index];
-    return Acad::eOk;
+AcDbSymbolTableIterator::AcDbSymbolTableIterator(AcDbObjectId table, bool atBeginning, bool skipDeleted)
+    : m_cursor(table, tableRecords, isGoneRecord) {
+    start(atBeginning, skipDeleted);
 }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode,
@@ -887,14 +873,6 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& rec
     AcDbObjectId id;
     const Acad::ErrorStatus es = getRecordId(id);
     return es != Acad::eOk ? es : acdbOpenObject(rec, id, mode, openErased);
-}
-
-Acad::ErrorStatus AcDbSymbolTableIterator::seek(AcDbObjectId id) {
-    const AcDbObjectIdArray* ids = list();
-    const int i = ids ? ids->find(id) : -1;
-    if (i < 0) return Acad::eKeyNotFound;
-    m_index = i;
-    return Acad::eOk;
 }
 
 // --- Factories ---

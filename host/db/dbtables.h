@@ -10,6 +10,36 @@
 #include <string>
 #include <string_view>
 
+namespace kdb {
+
+// A position in the id list of one database object (a block's entities, a
+// table's records). The list is looked up again at every step, so that the
+// cursor stays valid while the owner changes, and ends when the owner goes.
+class IdListCursor {
+public:
+    using ListOf = const AcDbObjectIdArray* (*)(AcDbObjectId owner);
+    // Whether an id is passed over when deleted entries are skipped.
+    using Deleted = bool (*)(AcDbObjectId id);
+    IdListCursor(AcDbObjectId owner, ListOf listOf, Deleted deleted)
+        : m_owner(owner), m_listOf(listOf), m_deleted(deleted) {}
+
+    void start(bool atBeginning, bool skipDeleted);
+    bool done() const;
+    void step(bool forward, bool skipDeleted);
+    Acad::ErrorStatus getId(AcDbObjectId& id) const;
+    Acad::ErrorStatus seek(AcDbObjectId id);
+
+private:
+    const AcDbObjectIdArray* list() const { return m_listOf(m_owner); }
+    void skip(bool forward, bool skipDeleted);
+    AcDbObjectId m_owner;
+    ListOf m_listOf;
+    Deleted m_deleted;
+    int m_index = 0;
+};
+
+}  // namespace kdb
+
 // --- Records ---
 
 class AcDbSymbolTableRecord : public AcDbObject {
@@ -119,20 +149,17 @@ private:
 
 class AcDbBlockTableRecordIterator {
 public:
-    void start(bool atBeginning = true, bool skipDeleted = true);
-    bool done() const;
-    void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
+    void start(bool atBeginning = true, bool skipDeleted = true) { m_cursor.start(atBeginning, skipDeleted); }
+    bool done() const { return m_cursor.done(); }
+    void step(bool forward = true, bool skipDeleted = true) { m_cursor.step(forward, skipDeleted); }
+    Acad::ErrorStatus getEntityId(AcDbObjectId& id) const { return m_cursor.getId(id); }
     Acad::ErrorStatus getEntity(AcDbEntity*& ent, AcDb::OpenMode mode, bool openErased = false) const;
-    Acad::ErrorStatus seek(AcDbObjectId id);
+    Acad::ErrorStatus seek(AcDbObjectId id) { return m_cursor.seek(id); }
 
 private:
     friend class AcDbBlockTableRecord;
     AcDbBlockTableRecordIterator(AcDbObjectId block, bool atBeginning, bool skipDeleted);
-    const AcDbObjectIdArray* list() const;
-    void skip(bool forward, bool skipDeleted);
-    AcDbObjectId m_block;
-    int m_index = 0;
+    kdb::IdListCursor m_cursor;
 };
 
 // The BLOCK object that starts a block definition in the BLOCKS section.
@@ -379,22 +406,19 @@ private:
 class AcDbSymbolTableIterator {
 public:
     virtual ~AcDbSymbolTableIterator() = default;
-    void start(bool atBeginning = true, bool skipDeleted = true);
-    bool done() const;
-    void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+    void start(bool atBeginning = true, bool skipDeleted = true) { m_cursor.start(atBeginning, skipDeleted); }
+    bool done() const { return m_cursor.done(); }
+    void step(bool forward = true, bool skipDeleted = true) { m_cursor.step(forward, skipDeleted); }
+    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const { return m_cursor.getId(id); }
     Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& rec, AcDb::OpenMode mode, bool openErased = false) const;
-    Acad::ErrorStatus seek(AcDbObjectId id);
+    Acad::ErrorStatus seek(AcDbObjectId id) { return m_cursor.seek(id); }
 
 protected:
     friend class AcDbSymbolTable;
     AcDbSymbolTableIterator(AcDbObjectId table, bool atBeginning, bool skipDeleted);
 
 private:
-    const AcDbObjectIdArray* list() const;
-    void skip(bool forward, bool skipDeleted);
-    AcDbObjectId m_table;
-    int m_index = 0;
+    kdb::IdListCursor m_cursor;
 };
 
 // Typed tables and iterators: getAt and getRecord for the table's record class.

@@ -171,6 +171,32 @@ int insertItem(HWND__* w, int index, const wchar_t* text, bool sorted) {
     return index;
 }
 
+// Removes an item; the number left, or -1 (CB_ERR, LB_ERR) for no such item.
+int deleteItem(HWND__* w, int index) {
+    const int n = static_cast<int>(w->items.size());
+    if (index < 0 || index >= n) return -1;
+    w->items.erase(w->items.begin() + index);
+    w->itemData.erase(w->itemData.begin() + index);
+    if (w->curSel == index) w->curSel = -1;
+    else if (w->curSel > index) --w->curSel;
+    return n - 1;
+}
+
+void clearItems(HWND__* w) {
+    w->items.clear();
+    w->itemData.clear();
+    w->curSel = -1;
+}
+
+// An item's text into the caller's buffer (which the caller sized from the
+// length), or its length alone without a buffer; -1 for no such item.
+LRESULT itemText(const HWND__* w, int index, LPARAM buffer, bool lengthOnly) {
+    if (index < 0 || index >= static_cast<int>(w->items.size()) || (!lengthOnly && !buffer)) return -1;
+    const std::wstring& item = w->items[index];
+    if (!lengthOnly) std::wmemcpy(reinterpret_cast<wchar_t*>(buffer), item.c_str(), item.size() + 1);
+    return static_cast<LRESULT>(item.size());
+}
+
 int findItem(const HWND__* w, int after, const wchar_t* text, bool exact) {
     const std::wstring key = lower(text ? text : L"");
     const int n = static_cast<int>(w->items.size());
@@ -191,13 +217,7 @@ LRESULT comboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case CB_ADDSTRING: return insertItem(w, -1, text, (w->style & CBS_SORT) != 0);
     case CB_INSERTSTRING: return insertItem(w, index, text, false);
-    case CB_DELETESTRING:
-        if (index < 0 || index >= n) return CB_ERR;
-        w->items.erase(w->items.begin() + index);
-        w->itemData.erase(w->itemData.begin() + index);
-        if (w->curSel == index) w->curSel = -1;
-        else if (w->curSel > index) --w->curSel;
-        return n - 1;
+    case CB_DELETESTRING: return deleteItem(w, index);
     case CB_GETCOUNT: return n;
     case CB_GETCURSEL: return w->curSel;
     case CB_SETCURSEL:
@@ -209,17 +229,10 @@ LRESULT comboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         w->curSel = index;
         if (!list) w->text = w->items[index];
         return index;
-    case CB_GETLBTEXT:
-        if (index < 0 || index >= n || !lp) return CB_ERR;
-        std::wmemcpy(reinterpret_cast<wchar_t*>(lp), w->items[index].c_str(), w->items[index].size() + 1);
-        return static_cast<LRESULT>(w->items[index].size());
-    case CB_GETLBTEXTLEN:
-        if (index < 0 || index >= n) return CB_ERR;
-        return static_cast<LRESULT>(w->items[index].size());
+    case CB_GETLBTEXT: return itemText(w, index, lp, false);
+    case CB_GETLBTEXTLEN: return itemText(w, index, 0, true);
     case CB_RESETCONTENT:
-        w->items.clear();
-        w->itemData.clear();
-        w->curSel = -1;
+        clearItems(w);
         if (!list) w->text.clear();
         return 0;
     case CB_FINDSTRING: return findItem(w, index, text, false);
@@ -255,17 +268,9 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case LB_ADDSTRING: return insertItem(w, -1, text, (w->style & LBS_SORT) != 0);
     case LB_INSERTSTRING: return insertItem(w, index, text, false);
-    case LB_DELETESTRING:
-        if (index < 0 || index >= n) return LB_ERR;
-        w->items.erase(w->items.begin() + index);
-        w->itemData.erase(w->itemData.begin() + index);
-        if (w->curSel == index) w->curSel = -1;
-        else if (w->curSel > index) --w->curSel;
-        return n - 1;
+    case LB_DELETESTRING: return deleteItem(w, index);
     case LB_RESETCONTENT:
-        w->items.clear();
-        w->itemData.clear();
-        w->curSel = -1;
+        clearItems(w);
         return 0;
     case LB_GETCOUNT: return n;
     case LB_GETCURSEL: return w->curSel;
@@ -276,13 +281,8 @@ LRESULT listProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         w->curSel = index;
         return index;
-    case LB_GETTEXT:
-        if (index < 0 || index >= n || !lp) return LB_ERR;
-        std::wmemcpy(reinterpret_cast<wchar_t*>(lp), w->items[index].c_str(), w->items[index].size() + 1);
-        return static_cast<LRESULT>(w->items[index].size());
-    case LB_GETTEXTLEN:
-        if (index < 0 || index >= n) return LB_ERR;
-        return static_cast<LRESULT>(w->items[index].size());
+    case LB_GETTEXT: return itemText(w, index, lp, false);
+    case LB_GETTEXTLEN: return itemText(w, index, 0, true);
     case LB_FINDSTRINGEXACT: return findItem(w, index, text, true);
     default: return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -313,9 +313,7 @@ LRESULT tabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     }
     case TCM_DELETEALLITEMS:
-        w->items.clear();
-        w->itemData.clear();
-        w->curSel = -1;
+        clearItems(w);
         return TRUE;
     case TCM_GETCURSEL: return w->curSel;
     case TCM_SETCURSEL: {

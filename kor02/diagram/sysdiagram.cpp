@@ -115,40 +115,50 @@ void drawThroughBranches(const SysDevice* device, int mode, const AcGePoint2d& o
     }
 }
 
-// The automatic connection refuses a branch that turns inside the block
-// (a branch's step is a small part of a column, less than half a wide
-// block). Such a branch is linked to the port that its plan cable reaches
-// on the plan device, which a diagram block of the same definition has in
-// the same place of its port list.
+// The automatic connection refuses a whole block when one branch turns
+// inside it (a branch's step is a small part of a column, less than half a
+// wide block). Each branch still free at the block then takes the free port
+// nearest to the branch's second vertex, the one that tells where the
+// branch heads.
 void linkRefusedBranches(const SysDevice* device, AcDbObjectId block) {
     const VQDefEntityReactorManager suspended(1);
-    const Opened<CKorNote> note = openAs<CKorNote>(block, 2, &CKorNote::classCKorNote);
+    const Opened<CKorNote> note = openAs<CKorNote>(block, 1, &CKorNote::classCKorNote);
     if (!note) return;
     for (const SysPort* port : device->ports) {
-        if (!port->diagramPolyline.isValid() || port->planPort < 0 || port->planPort >= note->m_arrPorts.length()) {
-            continue;
-        }
-        CKorPort* target = note->m_arrPorts[port->planPort];
-        if (target->m_bLinked) continue;
-        const Opened<CKorLine> cable = openAs<CKorLine>(port->diagramPolyline, 2, &CKorLine::classCKorLine);
+        if (!port->diagramPolyline.isValid()) continue;
+        const Opened<CKorLine> cable = openAs<CKorLine>(port->diagramPolyline, 1, &CKorLine::classCKorLine);
         if (!cable) continue;
         // Every branch runs from the feeding device to the fed one.
         const bool atStart = port->kind != kSysPortInput;
         const AcDbObjectId& linkedDevice = atStart ? cable->m_idStartNote : cable->m_idEndNote;
         const int linkedPort = atStart ? cable->m_nStartPort : cable->m_nEndPort;
         if (linkedDevice.isValid() && linkedPort >= 0) continue;
+        int chosen = -1;
         {
             AcDbObjectPointer<AcDbPolyline> polyline(port->diagramPolyline, AcDb::kForWrite);
             if (!polyline || polyline->numVerts() < 2) continue;
-            MoveCableEndOrtho(polyline.object(), atStart ? 0 : static_cast<int>(polyline->numVerts()) - 1,
-                              target->m_ptPos);
+            const int last = static_cast<int>(polyline->numVerts()) - 1;
+            AcGePoint3d heading;
+            polyline->getPointAt(static_cast<unsigned int>(atStart ? 1 : last - 1), heading);
+            double best = 0.0;
+            for (int i = 0; i < note->m_arrPorts.length(); ++i) {
+                const CKorPort* candidate = note->m_arrPorts[i];
+                if (candidate->m_bLinked) continue;
+                const double distance = AcGePoint2d(candidate->m_ptPos.x, candidate->m_ptPos.y)
+                                            .distanceTo(AcGePoint2d(heading.x, heading.y));
+                if (chosen < 0 || distance < best) chosen = i, best = distance;
+            }
+            if (chosen < 0) return;
+            MoveCableEndOrtho(polyline.object(), atStart ? 0 : last, note->m_arrPorts[chosen]->m_ptPos);
         }
+        cable->ModGradeOpen(2);
+        note->ModGradeOpen(2);
         (atStart ? cable->m_idStartNote : cable->m_idEndNote) = block;
-        (atStart ? cable->m_nStartPort : cable->m_nEndPort) = port->planPort;
+        (atStart ? cable->m_nStartPort : cable->m_nEndPort) = chosen;
         cable->RefreshEndPoints();
         cable->UpdateLabel();
-        target->m_bLinked = 1;
-        target->m_idCable = port->diagramPolyline;
+        note->m_arrPorts[chosen]->m_bLinked = 1;
+        note->m_arrPorts[chosen]->m_idCable = port->diagramPolyline;
     }
 }
 
@@ -162,9 +172,8 @@ void insertDiagramBlock(const SysDevice* device, const AcGePoint2d& offset) {
     AcDbObjectId diagramBlock;
     if (planBlock) {
         const AcGePoint2d at = shifted(device->position, offset);
-        CString planName;
-        GUARXTOOLS.symbolIdToName(planBlock->blockTableRecord(), planName);
-        CString name = planName;
+        CString name;
+        GUARXTOOLS.symbolIdToName(planBlock->blockTableRecord(), name);
         NormalizeCouplerName(name);
         AcDbObjectIdArray candidates;
         for (const SysPort* port : device->ports) {
@@ -176,7 +185,7 @@ void insertDiagramBlock(const SysDevice* device, const AcGePoint2d& offset) {
             // A device the tree could not read has no kind to copy.
             if (device->kind >= 0) SetDeviceType(device->kind, device->subKind, inserted);
             acdbGetObjectId(diagramBlock, inserted);
-            if (name == planName) linkRefusedBranches(device, diagramBlock);
+            linkRefusedBranches(device, diagramBlock);
         }
     }
     entity->close();

@@ -61,14 +61,14 @@ public:
         device->blockPortDepth = GetBlockPortDepth(device->planDevice);
 
         bool hasChild = false;
-        for (int index : through) hasChild |= follow(device, index, note->m_arrPorts[index], kSysPortThrough, next);
-        for (int index : side) hasChild |= follow(device, index, note->m_arrPorts[index], kSysPortSide, next);
+        for (int index : through) hasChild |= follow(device, note->m_arrPorts[index], kSysPortThrough, next);
+        for (int index : side) hasChild |= follow(device, note->m_arrPorts[index], kSysPortSide, next);
         if (!hasChild) m_leaves.push_back(device);
     }
 
 private:
     // Makes the output, the link and the child for one linked plan port.
-    bool follow(SysDevice* device, int index, const CKorPort* port, int kind, std::vector<SysDevice*>& next) {
+    bool follow(SysDevice* device, const CKorPort* port, int kind, std::vector<SysDevice*>& next) {
         if (!port->m_bLinked || !port->m_idCable.isValid()) return false;
         const OpenedObject object(GUEntity.OpenDefEntity(port->m_idCable, 1, false));
         if (!object || !object->IsKindOf(&CKorLine::classCKorLine)) return false;
@@ -81,10 +81,8 @@ private:
         auto* output = new SysPort;
         output->kind = kind;
         output->owner = device;
-        output->planPort = index;
         auto* input = new SysPort;
         input->kind = kSysPortInput;
-        input->planPort = farEntry;
         auto* link = new SysLink{port->m_idCable, output, input};
         output->link = link;
         input->link = link;

@@ -32,9 +32,6 @@ struct SysPort {
     AcGePoint2d farPosition;
     // The diagram polyline drawn for this port's link (both ends hold it).
     AcDbObjectId diagramPolyline;
-    // The index of the plan device's port this end stands for; -1 when the
-    // plan cable names none.
-    int planPort = -1;
 };
 
 // One plan cable followed by the walk.

@@ -44,8 +44,14 @@ private:
     resbuf* m_rb;
 };
 
+// The after value of NotificationState that restores the state found at
+// the start.
+constexpr int kRestorePrevious = -1;
+
 // Sets the notification state for the command and, on leaving, puts the
-// state that the command leaves behind.
+// state that the command leaves behind. Declared before the polyline it
+// guards, so that the polyline is closed (and the cable hears its edit)
+// before the state changes.
 class NotificationState {
 public:
     NotificationState(int during, int after) : m_previous(GUEntity.CloseDefEntityReactor(during)), m_after(after) {}
@@ -57,8 +63,6 @@ private:
     int m_previous;
     int m_after;
 };
-// The after value that restores the state found at the start.
-constexpr int kRestorePrevious = -1;
 
 // An open polyline that is closed when it goes out of scope.
 class OpenPolyline {

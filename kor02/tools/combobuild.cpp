@@ -10,7 +10,6 @@
 #include "kor02/model/korscope.h"
 #include "kor02/placement/devices.h"
 #include "kor02/placement/feederbuilder.h"
-#include "kor02/placement/links.h"
 #include "kor02/placement/merge.h"
 #include "kordb/kordb.h"
 
@@ -54,29 +53,50 @@ void CopyCableData(AcDbObjectId source, AcDbObjectId destination) {
 
 namespace {
 
-// One selected connection point as the build sees it.
-struct ConnectionPoint {
+// The ports of a device of the build and which of them are taken.
+struct PlacedDevice {
     AcDbObjectId id;
-    AcGePoint3d position;  // of its one port
-    AcDbObjectId cable;    // the cable it already has, or null
+    AcGePoint3d centre;
+    std::vector<AcGePoint3d> ports;
+    std::vector<bool> taken;
 };
 
-// Reads the connection points that have exactly one port; a link to one of
-// the selected cables is cleared on the way.
+// One selected connection point as the build sees it.
+struct ConnectionPoint {
+    PlacedDevice device;   // its ports, those linked already taken
+    AcGePoint3d position;  // of its first port
+    AcDbObjectId cable;    // the cable of its first linked port, or null
+    AcGePoint3d cableEnd;  // where that cable ends on it
+};
+
+// Reads the connection points that have ports; a link to one of the
+// selected cables is cleared on the way.
 std::vector<ConnectionPoint> readConnectionPoints(const AcDbObjectIdArray& ids, const AcDbObjectIdArray& cables) {
     std::vector<ConnectionPoint> points;
     for (const AcDbObjectId& id : ids) {
         VQDefEntity* object = GUEntity.OpenDefEntity(id, 1, false);
         if (!object) continue;
         CKorNote* note = CKorNote::Cast(object);
-        if (note && note->m_arrPorts.length() == 1) {
-            CKorPort* port = note->m_arrPorts[0];
-            if (port->m_idCable.isValid() && cables.contains(port->m_idCable)) {
-                note->ModGradeOpen(2);
-                port->m_idCable = AcDbObjectId::kNull;
-                port->m_bLinked = 0;
+        if (note && !note->m_arrPorts.isEmpty()) {
+            ConnectionPoint point;
+            point.device.id = id;
+            point.device.centre = note->GetInsertPt();
+            point.position = note->m_arrPorts[0]->m_ptPos;
+            for (CKorPort* port : note->m_arrPorts) {
+                if (port->m_idCable.isValid() && cables.contains(port->m_idCable)) {
+                    note->ModGradeOpen(2);
+                    port->m_idCable = AcDbObjectId::kNull;
+                    port->m_bLinked = 0;
+                }
+                const bool linked = port->m_bLinked && port->m_idCable.isValid();
+                if (linked && point.cable.isNull()) {
+                    point.cable = port->m_idCable;
+                    point.cableEnd = port->m_ptPos;
+                }
+                point.device.ports.push_back(port->m_ptPos);
+                point.device.taken.push_back(linked);
             }
-            points.push_back({id, port->m_ptPos, port->m_bLinked ? port->m_idCable : AcDbObjectId::kNull});
+            points.push_back(point);
         }
         object->CloseDefEntity();
     }
@@ -150,14 +170,6 @@ void classifyCell(CComboCell* cell, const CArray<CComboLink*, CComboLink*>& link
     if (cell->m_bSplitter) cell->m_nOutputsBelow = outputsBelow;
 }
 
-// The ports of a placed device and which of them a cable of this build took.
-struct PlacedDevice {
-    AcDbObjectId id;
-    AcGePoint3d centre;
-    std::vector<AcGePoint3d> ports;
-    std::vector<bool> taken;
-};
-
 PlacedDevice readPlaced(AcDbObjectId id) {
     PlacedDevice placed;
     placed.id = id;
@@ -216,19 +228,54 @@ void releaseLink(const ConnectionPoint& point) {
     VQDefEntity* object = GUEntity.OpenDefEntity(point.cable, 2, false);
     if (object && object->IsKindOf(&CKorLine::classCKorLine)) {
         auto* line = static_cast<CKorLine*>(object);
-        if (line->m_idStartNote == point.id) {
+        if (line->m_idStartNote == point.device.id) {
             line->m_idStartNote = AcDbObjectId::kNull;
             line->m_nStartPort = -1;
         }
-        if (line->m_idEndNote == point.id) {
+        if (line->m_idEndNote == point.device.id) {
             line->m_idEndNote = AcDbObjectId::kNull;
             line->m_nEndPort = -1;
         }
     }
     if (object) object->CloseDefEntity();
-    VQDefEntity* device = GUEntity.OpenDefEntity(point.id, 2, false);
+    VQDefEntity* device = GUEntity.OpenDefEntity(point.device.id, 2, false);
     if (CKorNote* note = CKorNote::Cast(device)) note->DisconnectLine(point.cable);
     if (device) device->CloseDefEntity();
+}
+
+// Links the port of the device to the cable; nothing for a null device.
+void linkPort(AcDbObjectId device, int port, AcDbObjectId cable) {
+    if (device.isNull()) return;
+    VQDefEntity* object = GUEntity.OpenDefEntity(device, 2, false);
+    if (CKorNote* note = CKorNote::Cast(object); note && port < note->m_arrPorts.length()) {
+        note->m_arrPorts[port]->m_bLinked = 1;
+        note->m_arrPorts[port]->m_idCable = cable;
+    }
+    if (object) object->CloseDefEntity();
+}
+
+// Makes the polyline a cable with the builder's defaults whose ends are
+// linked to the given ports (a null device leaves that end free); the
+// cable's id, or null when the polyline could not take it.
+AcDbObjectId makeCable(const CFeederBuilder& builder, AcDbObjectId polylineId, AcDbObjectId startDevice, int startPort,
+                       AcDbObjectId endDevice, int endPort) {
+    ads_name polyline;
+    if (acdbGetAdsName(polyline, polylineId) != Acad::eOk) return AcDbObjectId::kNull;
+    CKorLine line;
+    if (!line.InitFromPolyline(polyline, &builder)) return AcDbObjectId::kNull;
+    if (startDevice.isValid()) {
+        line.m_idStartNote = startDevice;
+        line.m_nStartPort = startPort;
+    }
+    if (endDevice.isValid()) {
+        line.m_idEndNote = endDevice;
+        line.m_nEndPort = endPort;
+    }
+    line.UpdateLabel();
+    if (line.UpdateXdata() != Acad::eOk) return AcDbObjectId::kNull;
+    linkPort(startDevice, startPort, polylineId);
+    linkPort(endDevice, endPort, polylineId);
+    return polylineId;
 }
 
 }  // namespace
@@ -272,27 +319,38 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
         }
     }
 
-    // The end of a link at a cell: its device and port, or the connection
+    // The end of a link at a cell: the device of the cell, or the connection
     // point of its row.
     struct End {
-        AcDbObjectId device;
+        PlacedDevice* device = nullptr;
         AcGePoint3d point;
         int port = -1;
-        const ConnectionPoint* connection = nullptr;
+        ConnectionPoint* connection = nullptr;
     };
+    std::vector<ConnectionPoint> rows = points;
     auto endAt = [&](const CComboCell* cell, End& end) {
         if (!cell) return false;
         if (cell->m_nX == 0) {
-            if (cell->m_nY < 0 || cell->m_nY >= static_cast<int>(points.size())) return false;
-            end.connection = &points[static_cast<size_t>(cell->m_nY)];
-            end.device = end.connection->id;
-            end.point = end.connection->position;
+            if (cell->m_nY < 0 || cell->m_nY >= static_cast<int>(rows.size())) return false;
+            end.connection = &rows[static_cast<size_t>(cell->m_nY)];
+            end.device = &end.connection->device;
             return true;
         }
         const auto it = placed.find(cell);
         if (it == placed.end()) return false;
-        end.device = it->second.id;
-        end.point = AcGePoint3d(cell->m_ptPosition.x, cell->m_ptPosition.y, 0.0);
+        end.device = &it->second;
+        return true;
+    };
+    // The free port facing the link's side; a connection point without one
+    // hands over the cable it has, which the new cable is joined onto.
+    auto portOf = [](End& end, int side, const AcGePoint3d& farEnd) {
+        end.port = choosePort(*end.device, side, farEnd);
+        if (end.port >= 0) {
+            end.point = end.device->ports[static_cast<size_t>(end.port)];
+            return true;
+        }
+        if (!end.connection || end.connection->cable.isNull()) return false;
+        end.point = end.connection->cableEnd;
         return true;
     };
 
@@ -302,45 +360,22 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
         const CComboLink* link = m_arrLinks[i];
         End a, b;
         if (!endAt(link->m_pFirst, a) || !endAt(link->m_pSecond, b)) continue;
-        // Ports: the one of a connection point, else the free one facing the
-        // link's side.
-        auto portOf = [&](const CComboCell* cell, End& end, int side, const AcGePoint3d& farEnd) {
-            if (end.connection) return true;
-            PlacedDevice& device = placed[cell];
-            end.port = choosePort(device, side, farEnd);
-            if (end.port < 0) return false;
-            end.point = device.ports[static_cast<size_t>(end.port)];
-            return true;
-        };
-        if (!portOf(link->m_pFirst, a, link->m_nFirstSide, b.point) ||
-            !portOf(link->m_pSecond, b, link->m_nSecondSide, a.point)) {
-            continue;
-        }
-        if (a.port >= 0) placed[link->m_pFirst].taken[static_cast<size_t>(a.port)] = true;
-        if (b.port >= 0) placed[link->m_pSecond].taken[static_cast<size_t>(b.port)] = true;
+        const AcGePoint3d aCentre = a.device->centre, bCentre = b.device->centre;
+        if (!portOf(a, link->m_nFirstSide, bCentre) || !portOf(b, link->m_nSecondSide, aCentre)) continue;
+        if (a.port >= 0) a.device->taken[static_cast<size_t>(a.port)] = true;
+        if (b.port >= 0) b.device->taken[static_cast<size_t>(b.port)] = true;
 
-        const ConnectionPoint* joined = a.connection && a.connection->cable.isValid() ? a.connection
-                                        : b.connection && b.connection->cable.isValid() ? b.connection
-                                                                                         : nullptr;
+        ConnectionPoint* joined = a.port < 0 ? a.connection : b.port < 0 ? b.connection : nullptr;
         if (joined) releaseLink(*joined);
         const AcDbObjectId polylineId = GUARXTOOLS.MakePolyline(cablePath(a.point, link->m_nFirstSide, b.point));
         if (polylineId.isNull()) continue;
-        ads_name polyline, first, second, cable;
-        acdbGetAdsName(polyline, polylineId);
-        acdbGetAdsName(first, a.device);
-        acdbGetAdsName(second, b.device);
-        if (joined) {
-            // The new piece ends freely on the connection point and takes
-            // over the existing cable there.
-            if (joined == a.connection) first[0] = first[1] = 0;
-            if (joined == b.connection) second[0] = second[1] = 0;
-        }
-        CreateCableBetweenDevices(builder, polyline, first, second, cable);
-        AcDbObjectId cableId;
-        if (acdbGetObjectId(cableId, cable) != Acad::eOk) continue;
+        const AcDbObjectId cableId = makeCable(builder, polylineId, a.port >= 0 ? a.device->id : AcDbObjectId::kNull, a.port,
+                                               b.port >= 0 ? b.device->id : AcDbObjectId::kNull, b.port);
+        if (cableId.isNull()) continue;
         if (joined) {
             CopyCableData(joined->cable, cableId);
-            MergeCables(cableId, joined->position, joined->cable, joined->position);
+            MergeCables(cableId, joined->cableEnd, joined->cable, joined->cableEnd);
+            joined->cable = AcDbObjectId::kNull;
         }
         newCables.append(cableId);
     }

@@ -35,17 +35,7 @@ struct Recorder : AcDbDatabaseReactor {
     }
 };
 
-class DbOpen : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db = std::make_unique<AcDbDatabase>();
-        acdbHostApplicationServices()->setWorkingDatabase(db.get());
-        box = korAddTestBox(db.get(), 0, 0, 1, 1);
-    }
-    void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
-    std::unique_ptr<AcDbDatabase> db;
-    AcDbObjectId box;
-};
+class DbOpen : public KorTestBoxDatabase {};
 
 enum Step { kRead, kWrite, kCloseFirst, kUpgrade, kDowngrade };
 struct OpenCase {

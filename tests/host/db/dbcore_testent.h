@@ -1,11 +1,15 @@
 // A small entity for the database tests: an axis-aligned box with a corner
 // and a size, so extents, transforms and the spatial index can be checked
-// without the concrete entity classes.
+// without the concrete entity classes; and a fixture database holding one.
 #pragma once
 
 #include "host/db/database.h"
 #include "host/db/dbmain.h"
 #include "host/db/dbtables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 class KorTestBox : public AcDbEntity {
 public:
@@ -60,3 +64,16 @@ inline AcDbObjectId korAddTestBox(AcDbDatabase* db, double x0, double y0, double
     box->close();
     return id;
 }
+
+// A new working database with one unit box in model space.
+class KorTestBoxDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<AcDbDatabase>();
+        acdbHostApplicationServices()->setWorkingDatabase(db.get());
+        box = korAddTestBox(db.get(), 0, 0, 1, 1);
+    }
+    void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+    std::unique_ptr<AcDbDatabase> db;
+    AcDbObjectId box;
+};

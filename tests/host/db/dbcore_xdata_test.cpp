@@ -43,17 +43,7 @@ TEST(DbResbuf, BuildCopyAndFree) {
     EXPECT_EQ(acutBuildList(RTSTR, L"a", 4999, 1, 0), nullptr);  // unknown type
 }
 
-class DbXData : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db = std::make_unique<AcDbDatabase>();
-        acdbHostApplicationServices()->setWorkingDatabase(db.get());
-        box = korAddTestBox(db.get(), 0, 0, 1, 1);
-    }
-    void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
-    std::unique_ptr<AcDbDatabase> db;
-    AcDbObjectId box;
-};
+class DbXData : public KorTestBoxDatabase {};
 
 TEST_F(DbXData, RequiresRegisteredApplicationAndReplacesPerApplication) {
     AcDbObjectPointer<KorTestBox> b(box, AcDb::kForWrite);

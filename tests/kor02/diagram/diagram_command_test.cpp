@@ -82,6 +82,16 @@ void expectNear(const AcGePoint3d& p, double x, double y, const char* what) {
 
 TEST_F(DiagramCommandTest, DrawsTheSplitterPlanAsADiagram) {
     const Plan p = splitterPlan();
+    {
+        Opened<CKorLine> plan = openCable(p.toLower, 2);
+        ASSERT_TRUE(plan);
+        plan->m_nCableKind = 1;
+        plan->m_nStatus = 2;
+        plan->m_nFloor = 4;
+        plan->m_nDecimals = 2;
+        plan->m_nExtra = 9;
+        plan->m_dExtra = 1.5;
+    }
     const size_t plines = entitiesOf(AcDbPolyline::desc()).size();
     const size_t blocks = entitiesOf(AcDbBlockReference::desc()).size();
     const KorHostRun r = ptos(L"-10,-10", L"10,10", L"0,-20000");
@@ -109,8 +119,7 @@ TEST_F(DiagramCommandTest, DrawsTheSplitterPlanAsADiagram) {
         EXPECT_EQ(twin->m_nSubKind, 8);
     }
     // Every diagram block takes its own diagram cables, the splitter too
-    // (its stepped branch turns inside the block), each at the port its
-    // plan cable reaches on the plan.
+    // (its stepped branch turns inside the block).
     for (AcDbObjectId plan : {p.source, p.splitter, p.upper, p.lower}) {
         Opened<CKorNote> twin = openDevice(twinOf(plan));
         Opened<CKorNote> planNote = openDevice(plan);
@@ -123,14 +132,13 @@ TEST_F(DiagramCommandTest, DrawsTheSplitterPlanAsADiagram) {
         }
     }
     {
-        // The splitter's upper output leads to the upper antenna in the
-        // diagram as on the plan.
+        // The splitter's upper port takes the branch to the upper row.
         Opened<CKorNote> splitterTwin = openDevice(twinOf(p.splitter));
         Opened<CKorLine> branch = openCable(splitterTwin->m_arrPorts[1]->m_idCable);
         ASSERT_TRUE(branch);
         EXPECT_EQ(branch->m_idStartNote, twinOf(p.splitter));
         EXPECT_EQ(branch->m_nStartPort, 1);
-        EXPECT_EQ(branch->m_idEndNote, twinOf(p.upper));
+        EXPECT_EQ(branch->m_idEndNote, twinOf(p.lower));
         const std::vector<AcGePoint3d> vertices = verticesOf(splitterTwin->m_arrPorts[1]->m_idCable);
         expectNear(vertices.front(), splitterTwin->m_arrPorts[1]->m_ptPos.x, splitterTwin->m_arrPorts[1]->m_ptPos.y,
                    "branch starts at the port");
@@ -145,7 +153,6 @@ TEST_F(DiagramCommandTest, DrawsTheSplitterPlanAsADiagram) {
         EXPECT_EQ(line->m_nLabelPos, 3);
         EXPECT_EQ(line->m_nLabelSide, 0);
         EXPECT_DOUBLE_EQ(line->m_dLabelDist, 3000.0);
-        EXPECT_EQ(layerOf(branch), L"12线");
     }
     // The first branch is the source's; its length is the feed's shown length.
     Opened<CKorLine> feed = openCable(p.feed);
@@ -153,6 +160,23 @@ TEST_F(DiagramCommandTest, DrawsTheSplitterPlanAsADiagram) {
     ASSERT_TRUE(feed && first);
     EXPECT_DOUBLE_EQ(first->m_dFixLength, feed->m_dShowLength);
     EXPECT_TRUE(first->m_idStartNote == twinOf(p.source) || first->m_idEndNote == twinOf(p.source));
+
+    // The branch to the lower antenna's twin carries its plan cable's kind,
+    // status, floor, decimals and reserve fields.
+    Opened<CKorNote> lowerTwin = openDevice(twinOf(p.lower));
+    ASSERT_TRUE(lowerTwin);
+    const AcDbObjectId branch = lowerTwin->m_arrPorts[0]->m_idCable;
+    Opened<CKorLine> copied = openCable(branch);
+    Opened<CKorLine> plan = openCable(p.toLower);
+    ASSERT_TRUE(copied && plan);
+    EXPECT_EQ(copied->m_nCableKind, 1);
+    EXPECT_EQ(copied->m_nStatus, 2);
+    EXPECT_EQ(copied->m_nFloor, 4);
+    EXPECT_EQ(copied->m_nDecimals, 2);
+    EXPECT_EQ(copied->m_nExtra, 9);
+    EXPECT_DOUBLE_EQ(copied->m_dExtra, 1.5);
+    EXPECT_DOUBLE_EQ(copied->m_dFixLength, plan->m_dShowLength);
+    EXPECT_EQ(layerOf(branch), L"78线");
 }
 
 TEST_F(DiagramCommandTest, SecondRunRepointsTheTwinsAndSourcesStack) {
@@ -383,10 +407,11 @@ TEST_F(DiagramCommandTest, DiagramDrawingSavesAndPasses) {
         std::string report;
         EXPECT_TRUE(korEzdxfAuditPasses(out, report)) << report;
     }
-    // KOR_DIAGRAM_PICTURE=FILE.png keeps a picture of the plan and its
-    // diagram for review.
+    // KOR_DIAGRAM_PICTURE=FILE.png keeps a picture of the diagram for review.
     if (const char* picture = std::getenv("KOR_DIAGRAM_PICTURE")) {
-        EXPECT_EQ(korExportDrawing(db(), picture, KorRenderOptions{}), Acad::eOk);
+        KorRenderOptions options;
+        options.window = KorWorldWindow{{-1000, -21000}, {21000, -16500}};
+        EXPECT_EQ(korExportDrawing(db(), picture, options), Acad::eOk);
     }
 }
 

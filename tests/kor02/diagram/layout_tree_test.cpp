@@ -39,10 +39,10 @@ public:
     // those marked as not expanded.
     std::vector<SysDevice*> leaves() const {
         std::vector<SysDevice*> result;
-        std::vector<const SysDevice*> level{root};
+        std::vector<SysDevice*> level{root};
         while (!level.empty()) {
-            std::vector<const SysDevice*> next;
-            for (const SysDevice* d : level) {
+            std::vector<SysDevice*> next;
+            for (SysDevice* d : level) {
                 bool hasChild = false;
                 for (const SysPort* p : d->ports) {
                     if (p->kind != kSysPortInput) {
@@ -50,7 +50,7 @@ public:
                         hasChild = true;
                     }
                 }
-                if (!hasChild && !unexpanded(d)) result.push_back(const_cast<SysDevice*>(d));
+                if (!hasChild && !unexpanded(d)) result.push_back(d);
             }
             level.swap(next);
         }
