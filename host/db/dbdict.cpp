@@ -4,6 +4,7 @@
 #include "host/db/database.h"
 
 #include <cwctype>
+#include <map>
 
 namespace {
 std::wstring upperKey(std::wstring_view s) {
@@ -497,11 +498,19 @@ AcDbObjectId korAddUnnamedGroup(AcDbDatabase* db, const wchar_t* description, bo
                                 const AcDbObjectIdArray& members) {
     AcDbDictionary* dict = nullptr;
     if (!db || db->getGroupDictionary(dict, AcDb::kForWrite) != Acad::eOk || !dict) return AcDbObjectId::kNull;
+    // Names run *A1, *A2, ...; the search for a free one starts after the
+    // last name this session gave in that dictionary, so adding n groups
+    // does not cost n squared lookups. A name taken meanwhile (a group read
+    // or pasted in) is still skipped.
+    static std::map<AcDbObjectId, int> nextNumber;
+    int& next = nextNumber[dict->objectId()];
+    if (next < 1) next = 1;
     std::wstring key;
-    for (int n = 1;; ++n) {
-        key = L"*A" + std::to_wstring(n);
+    for (;; ++next) {
+        key = L"*A" + std::to_wstring(next);
         if (!dict->has(key.c_str())) break;
     }
+    ++next;
     auto* group = new AcDbGroup(description, selectable);
     AcDbObjectId groupId;
     if (dict->setAt(key.c_str(), group, groupId) != Acad::eOk) {

@@ -2,8 +2,6 @@
 // order, each under its own name.
 #include "kor02/shell/korcommands.h"
 
-#include "host/ed/edprint.h"
-
 #define KOR_COMMAND(name) KorCommandEntry{L"" #name, &name}
 
 const std::array<KorCommandEntry, kKorCommandCount> kKorCommands = {{
@@ -36,4 +34,3 @@ const std::array<KorCommandEntry, kKorCommandCount> kKorCommands = {{
     KOR_COMMAND(djz),
 }};
 
-void KorCommandNotAvailable(const wchar_t* name) { acutPrintf(L"\n命令 %s 尚未提供。", name); }

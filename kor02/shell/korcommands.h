@@ -18,9 +18,6 @@ constexpr int kKorCommandCount = 105;
 // The commands in registration order.
 extern const std::array<KorCommandEntry, kKorCommandCount> kKorCommands;
 
-// Prints the one line that a command which is not available yet shows.
-void KorCommandNotAvailable(const wchar_t* name);
-
 // Plug-in shell and settings.
 void aboutkor();
 void korhelp();

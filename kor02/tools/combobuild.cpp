@@ -283,7 +283,7 @@ AcDbObjectId makeCable(const CFeederBuilder& builder, AcDbObjectId polylineId, A
 void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, double spacing,
                                      const AcDbObjectIdArray& selectedCables, int* made) {
     if (made) *made = 0;
-    const std::vector<ConnectionPoint> points = readConnectionPoints(connectionPoints, selectedCables);
+    std::vector<ConnectionPoint> points = readConnectionPoints(connectionPoints, selectedCables);
     if (points.empty()) return;
 
     // Column x = 0 is the connection points; the grid runs to the right of
@@ -327,12 +327,11 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
         int port = -1;
         ConnectionPoint* connection = nullptr;
     };
-    std::vector<ConnectionPoint> rows = points;
     auto endAt = [&](const CComboCell* cell, End& end) {
         if (!cell) return false;
         if (cell->m_nX == 0) {
-            if (cell->m_nY < 0 || cell->m_nY >= static_cast<int>(rows.size())) return false;
-            end.connection = &rows[static_cast<size_t>(cell->m_nY)];
+            if (cell->m_nY < 0 || cell->m_nY >= static_cast<int>(points.size())) return false;
+            end.connection = &points[static_cast<size_t>(cell->m_nY)];
             end.device = &end.connection->device;
             return true;
         }

@@ -37,18 +37,6 @@ const std::vector<std::wstring> kCommands = {
     L"mfcopy", L"codeor", L"ddp", L"mmf", L"mld", L"mst", L"mlt", L"sal", L"rlk", L"mlk", L"clk", L"sdp",
     L"hdp", L"scode", L"hcode", L"stype", L"htype", L"szymap", L"hzymap", L"s2p", L"djz"};
 
-// The commands whose handler is not written yet, as the module's list of
-// them names them.
-std::vector<std::wstring> pendingCommands() {
-    std::ifstream in(KOR_SOURCE_DIR "/kor02/shell/pendingcommands.cpp");
-    std::vector<std::wstring> names;
-    const std::string prefix = "KOR_PENDING_COMMAND(";
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0 && line.back() == ')')
-            names.push_back(korEdFromUtf8(line.substr(prefix.size(), line.size() - prefix.size() - 1)));
-    return names;
-}
-
 // The tests load and unload the module themselves; whatever a test leaves
 // loaded is unloaded before the fixture drops the drawing.
 class ModuleTest : public KorHostTest {
@@ -240,21 +228,6 @@ TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
     EXPECT_EQ(valueOf(entries, L"&m_dXx"), std::to_wstring(1234.5));
     EXPECT_EQ(valueOf(entries, L"&m_l12LineType"), L"DASHED");
     EXPECT_EQ(valueOf(entries, L"&m_dYy"), std::to_wstring(1000.0));
-}
-
-TEST_F(ModuleTest, CommandsNotAvailableYetSaySoInOneLine) {
-    load();
-    const std::vector<std::wstring> lines = pendingCommands();
-    for (const std::wstring& name : lines)
-        EXPECT_NE(std::find(kCommands.begin(), kCommands.end(), name), kCommands.end()) << korEdToUtf8(name);
-    const KorHostRun r = run(lines);
-    EXPECT_TRUE(r.ok()) << r;
-    for (const std::wstring& name : lines) {
-        const std::wstring line = L"\n命令 " + name + L" 尚未提供。";
-        const size_t at = r.output.find(line);
-        ASSERT_NE(at, std::wstring::npos) << korEdToUtf8(name) << "\n" << r;
-        EXPECT_EQ(r.output.find(line, at + 1), std::wstring::npos) << korEdToUtf8(name);
-    }
 }
 
 TEST_F(ModuleTest, AboutBoxClosesWithOkCancelOrEscape) {

@@ -2,9 +2,11 @@
 // connected cables a chosen layout builds beside the connection points.
 #include "tests/kor02/tools/tools_fixture.h"
 
+#include "host/dxf/dxffile.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
 #include "kor02/tools/combo.h"
+#include "tests/support/korspawn.h"
 
 #include <algorithm>
 #include <map>
@@ -104,6 +106,50 @@ TEST_F(ComboBuildTest, KeepsTheCableAPointAlreadyHas) {
     EXPECT_EQ(readCable(old).endDevice, points[0]);
     lower = readDevice(points[0]);
     for (const DeviceRecord::Port& port : lower.ports) EXPECT_TRUE(port.linked);
+}
+
+TEST_F(ComboBuildTest, JoinsOntoTheCableOfAPointWithoutAFreePort) {
+    const std::vector<AcDbObjectId> points = connectionPoints({{0, 0}, {0, 5000}});
+    // Every port of the lower point is taken, the first by a cable whose
+    // record the new piece takes over.
+    const DeviceRecord lower = readDevice(points[0]);
+    std::vector<AcDbObjectId> old;
+    for (size_t i = 0; i < lower.ports.size(); ++i) {
+        const AcGePoint3d at = lower.ports[i].position;
+        old.push_back(makeCable({{at.x, at.y - 8000.0 - 1000.0 * i}, {at.x, at.y}}));
+        editCable(old.back(), [&](CKorLine& line) {
+            line.m_idEndNote = points[0];
+            line.m_nEndPort = static_cast<int>(i);
+            line.m_nCableKind = 2;
+            line.m_nStatus = 3;
+        });
+        editDevice(points[0], [&](CKorNote& note) {
+            note.m_arrPorts[static_cast<int>(i)]->m_bLinked = 1;
+            note.m_arrPorts[static_cast<int>(i)]->m_idCable = old.back();
+        });
+    }
+    const KorHostRun r = mm({L"@dblclick 1045"});
+    ASSERT_TRUE(r.ok()) << r;
+    // Three new pieces, one of them merged with the first old cable.
+    const std::vector<AcDbObjectId> all = cables();
+    EXPECT_EQ(all.size(), 3u + old.size() - 1);
+    EXPECT_FALSE(readCable(old[0]).present);
+    int takenOver = 0;
+    for (const AcDbObjectId& id : all) {
+        if (std::find(old.begin(), old.end(), id) != old.end()) continue;
+        if (cableField(id, &CKorLine::m_nStatus) != 3) continue;
+        ++takenOver;
+        EXPECT_EQ(cableField(id, &CKorLine::m_nCableKind), 2);
+        // It runs from the splitter down to the old cable's far end.
+        const std::vector<AcGePoint2d> v = vertices(id);
+        EXPECT_NEAR(std::min(v.front().y, v.back().y), lower.ports[0].position.y - 8000.0, 1e-6);
+    }
+    EXPECT_EQ(takenOver, 1);
+    if (!korEzdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed";
+    const auto file = tempDir() / "combination.dxf";
+    ASSERT_EQ(korWriteDxf(db(), file, nullptr), Acad::eOk);
+    std::string report;
+    EXPECT_TRUE(korEzdxfAuditPasses(file, report)) << report;
 }
 
 TEST_F(ComboBuildTest, OffersTheLayoutsForTheNumberOfPoints) {

@@ -90,7 +90,7 @@ TEST_F(FloorCopyTest, EmptyRangeCopiesNothing) {
 TEST_F(FloorCopyTest, FromAPickedBasePoint) {
     // Without the upward box OK waits for a base point; ticking the box again
     // and clearing it keeps OK enabled as long as there is a selection.
-    const std::filesystem::path png = std::filesystem::path("/tmp/t/floorcopy.png");
+    const std::filesystem::path png = tempDir() / "floorcopy.png";
     const KorHostRun r = run(join(join({L"mfcopy", L"@check 229 0"}, pickFloor()),
                                   {L"@show", L"@click 228", L"40000,0", L"@show", L"@click 229", L"@show",
                                    L"@click 229", L"@picture " + png.wstring(), L"@show", L"@set 208 2", L"@ok"}));
