@@ -215,5 +215,5 @@ void BM_CgsmWithLabels(benchmark::State& state) { runBenchmark(state, true); }
 
 BENCHMARK(BM_CgsmWalk)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_CgsmWithLabels)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_CgsmWithLabels)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Complexity(benchmark::oN);
