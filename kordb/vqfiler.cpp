@@ -4,39 +4,26 @@
 #include <climits>
 #include <cstdint>
 
-Acad::ErrorStatus VQWriteFiler::WriteItem(int value) {
+template <class Field>
+Acad::ErrorStatus VQWriteFiler::append(VQItemType type, Field VQItem::*field, const Field& value) {
     VQItem item;
-    item.type = VQItemType::kInt;
-    item.integer = value;
+    item.type = type;
+    item.*field = value;
     m_items.push_back(std::move(item));
     return Acad::eOk;
 }
+
+Acad::ErrorStatus VQWriteFiler::WriteItem(int value) { return append(VQItemType::kInt, &VQItem::integer, value); }
 
 Acad::ErrorStatus VQWriteFiler::WriteItem(long value) {
-    VQItem item;
-    item.type = VQItemType::kLong;
     if (value > INT32_MAX) value = INT32_MAX;
     if (value < INT32_MIN) value = INT32_MIN;
-    item.integer = static_cast<std::int32_t>(value);
-    m_items.push_back(std::move(item));
-    return Acad::eOk;
+    return append(VQItemType::kLong, &VQItem::integer, static_cast<std::int32_t>(value));
 }
 
-Acad::ErrorStatus VQWriteFiler::WriteItem(double value) {
-    VQItem item;
-    item.type = VQItemType::kDouble;
-    item.real = value;
-    m_items.push_back(std::move(item));
-    return Acad::eOk;
-}
+Acad::ErrorStatus VQWriteFiler::WriteItem(double value) { return append(VQItemType::kDouble, &VQItem::real, value); }
 
-Acad::ErrorStatus VQWriteFiler::WriteItem(AcDbObjectId id) {
-    VQItem item;
-    item.type = VQItemType::kObjectId;
-    item.id = id;
-    m_items.push_back(std::move(item));
-    return Acad::eOk;
-}
+Acad::ErrorStatus VQWriteFiler::WriteItem(AcDbObjectId id) { return append(VQItemType::kObjectId, &VQItem::id, id); }
 
 Acad::ErrorStatus VQWriteFiler::WriteItem(const AcGePoint3d& point, int flag) {
     VQItem item;
@@ -52,11 +39,7 @@ Acad::ErrorStatus VQWriteFiler::WriteItem(const wchar_t* text) {
 }
 
 Acad::ErrorStatus VQWriteFiler::WriteItem(const std::wstring& text) {
-    VQItem item;
-    item.type = VQItemType::kString;
-    item.text = text;
-    m_items.push_back(std::move(item));
-    return Acad::eOk;
+    return append(VQItemType::kString, &VQItem::text, text);
 }
 
 Acad::ErrorStatus VQWriteFiler::WriteItem(const CString& text) {

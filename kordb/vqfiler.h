@@ -45,6 +45,9 @@ public:
     const VQItems& Items() const { return m_items; }
 
 private:
+    // Appends an item of the type with the value in the item's field.
+    template <class Field>
+    Acad::ErrorStatus append(VQItemType type, Field VQItem::*field, const Field& value);
     VQItems m_items;
 };
 

@@ -78,31 +78,20 @@ AcGePoint3d AcDbBlockReference::position() const { return kdb::ocsToWcsPoint(m_d
 double AcDbBlockReference::rotation() const { return m_d.rotationDeg / kdb::kDegPerRad; }
 
 Acad::ErrorStatus AcDbBlockReference::setPosition(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.position = kdb::wcsToOcsPoint(p, m_d.normal);
-    return Acad::eOk;
+    return kdb::setField(this, m_d.position, kdb::wcsToOcsPoint(p, m_d.normal));
 }
 
 Acad::ErrorStatus AcDbBlockReference::setRotation(double r) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.rotationDeg = r * kdb::kDegPerRad;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.rotationDeg, r * kdb::kDegPerRad);
 }
 
 Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& s) {
     if (s.sx == 0.0 || s.sy == 0.0 || s.sz == 0.0) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.scale = s;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.scale, s);
 }
 
 Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    const AcGePoint3d p = position();
-    m_d.normal = n.normal();
-    m_d.position = kdb::wcsToOcsPoint(p, m_d.normal);
-    return Acad::eOk;
+    return kdb::setNormal(this, m_d.normal, n, {&m_d.position});
 }
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {

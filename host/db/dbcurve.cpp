@@ -40,38 +40,20 @@ double closestParam(const CurvePiece& c, const AcGePoint3d& p) {
     return dist2d(s, p) <= dist2d(e, p) ? c.p0 : c.p1;
 }
 
-// Circles and arcs share their circle: center (in the OCS), radius,
-// thickness and normal, with the same names in both classes' data.
-template <class D>
-AcGePoint3d circleCenter(const D& d) {
-    return kdb::ocsToWcsPoint(d.centerOcs, d.normal);
-}
+// Circles and arcs: their circle's accessors, transform and DXF groups.
+AcGePoint3d circleCenter(const kdb::CircleData& d) { return kdb::ocsToWcsPoint(d.centerOcs, d.normal); }
 
-template <class D>
-Acad::ErrorStatus setCircleCenter(AcDbObject* obj, D& d, const AcGePoint3d& c) {
+Acad::ErrorStatus setCircleCenter(AcDbObject* obj, kdb::CircleData& d, const AcGePoint3d& c) {
     return kdb::setField(obj, d.centerOcs, kdb::wcsToOcsPoint(c, d.normal));
 }
 
-template <class D>
-Acad::ErrorStatus setCircleRadius(AcDbObject* obj, D& d, double r) {
+Acad::ErrorStatus setCircleRadius(AcDbObject* obj, kdb::CircleData& d, double r) {
     if (!(r > 0.0)) return Acad::eInvalidInput;
     return kdb::setField(obj, d.radius, r);
 }
 
-// A new normal keeps the center where it is in the world.
-template <class D>
-Acad::ErrorStatus setCircleNormal(AcDbObject* obj, D& d, const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
-    const AcGePoint3d c = circleCenter(d);
-    d.normal = n.normal();
-    d.centerOcs = kdb::wcsToOcsPoint(c, d.normal);
-    return Acad::eOk;
-}
-
 // Moves the circle by a transform that keeps it circular.
-template <class D>
-void transformCircle(D& d, const AcGeMatrix3d& xform) {
+void transformCircle(kdb::CircleData& d, const AcGeMatrix3d& xform) {
     const AcGePoint3d c = xform * circleCenter(d);
     d.radius *= kdb::inPlaneScale(xform, d.normal);
     d.thickness *= (xform * d.normal).length();
@@ -80,8 +62,7 @@ void transformCircle(D& d, const AcGeMatrix3d& xform) {
 }
 
 // Reads a group of the AcDbCircle section; false for any other group.
-template <class D>
-bool readCircleGroup(kdb::GroupReader& r, const AcDbDxfGroup& g, D& d) {
+bool readCircleGroup(kdb::GroupReader& r, const AcDbDxfGroup& g, kdb::CircleData& d) {
     switch (g.code) {
         case 10: r.point(g, d.centerOcs); return true;
         case 40: r.real(g, d.radius); return true;
@@ -91,9 +72,8 @@ bool readCircleGroup(kdb::GroupReader& r, const AcDbDxfGroup& g, D& d) {
     }
 }
 
-// The AcDbCircle section's own groups, after its marker.
-template <class D>
-void writeCircleSection(AcDbDxfFiler* filer, const D& d) {
+// The AcDbCircle section: its marker and the circle's groups.
+void writeCircleSection(AcDbDxfFiler* filer, const kdb::CircleData& d) {
     kdb::writeMarker(filer, "AcDbCircle");
     if (d.thickness != 0.0) filer->writeReal(39, d.thickness);
     filer->writePoint(10, d.centerOcs);
@@ -327,26 +307,17 @@ ACRX_DEFINE_MEMBERS(AcDbPoint, AcDbEntity, L"POINT")
 AcDbPoint::AcDbPoint(const AcGePoint3d& position) { m_d.position = position; }
 
 Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.position = p;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.position, p);
 }
 
 Acad::ErrorStatus AcDbPoint::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
-Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.normal = n.normal();
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbPoint::setNormal(const AcGeVector3d& n) { return kdb::setNormal(this, m_d.normal, n); }
 
 double AcDbPoint::ecsRotation() const { return m_d.ecsRotationDeg / kdb::kDegPerRad; }
 
 Acad::ErrorStatus AcDbPoint::setEcsRotation(double r) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.ecsRotationDeg = r * kdb::kDegPerRad;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.ecsRotationDeg, r * kdb::kDegPerRad);
 }
 
 Acad::ErrorStatus AcDbPoint::transformBy(const AcGeMatrix3d& xform) {
@@ -415,25 +386,16 @@ AcDbLine::AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end) {
 }
 
 Acad::ErrorStatus AcDbLine::setStartPoint(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.start = p;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.start, p);
 }
 
 Acad::ErrorStatus AcDbLine::setEndPoint(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.end = p;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.end, p);
 }
 
 Acad::ErrorStatus AcDbLine::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
-Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.normal = n.normal();
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbLine::setNormal(const AcGeVector3d& n) { return kdb::setNormal(this, m_d.normal, n); }
 
 std::vector<CurvePiece> AcDbLine::pieces() const {
     CurvePiece c;
@@ -522,7 +484,9 @@ AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, do
 AcGePoint3d AcDbCircle::center() const { return circleCenter(m_d); }
 Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& c) { return setCircleCenter(this, m_d, c); }
 Acad::ErrorStatus AcDbCircle::setRadius(double r) { return setCircleRadius(this, m_d, r); }
-Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) { return setCircleNormal(this, m_d, n); }
+Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n) {
+    return kdb::setNormal(this, m_d.normal, n, {&m_d.centerOcs});
+}
 
 Acad::ErrorStatus AcDbCircle::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
@@ -626,7 +590,9 @@ Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& c) { return setCircleCen
 Acad::ErrorStatus AcDbArc::setRadius(double r) { return setCircleRadius(this, m_d, r); }
 Acad::ErrorStatus AcDbArc::setStartAngle(double a) { return kdb::setField(this, m_d.startDeg, a * kdb::kDegPerRad); }
 Acad::ErrorStatus AcDbArc::setEndAngle(double a) { return kdb::setField(this, m_d.endDeg, a * kdb::kDegPerRad); }
-Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n) { return setCircleNormal(this, m_d, n); }
+Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n) {
+    return kdb::setNormal(this, m_d.normal, n, {&m_d.centerOcs});
+}
 
 Acad::ErrorStatus AcDbArc::setThickness(double t) { return kdb::setField(this, m_d.thickness, t); }
 
@@ -742,16 +708,12 @@ static AcGeVector3d unitDirection(const AcGeVector3d& v) {
 }
 
 Acad::ErrorStatus AcDbRay::setBasePoint(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.base = p;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.base, p);
 }
 
 Acad::ErrorStatus AcDbRay::setUnitDir(const AcGeVector3d& v) {
     if (v.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.dir = unitDirection(v);
-    return Acad::eOk;
+    return kdb::setField(this, m_d.dir, unitDirection(v));
 }
 
 Acad::ErrorStatus AcDbRay::setSecondPoint(const AcGePoint3d& p) { return setUnitDir(p - m_d.base); }

@@ -49,6 +49,23 @@ struct CurvePiece {
     double speed() const;
 };
 
+// The circle that circles and arcs are drawn on: center (OCS), radius,
+// thickness and normal.
+struct CircleData {
+    AcGePoint3d centerOcs;
+    double radius = 0.0;
+    double thickness = 0.0;
+    AcGeVector3d normal = AcGeVector3d::kZAxis;
+};
+
+// What attribute definitions and attributes share: the tag, the flags
+// (1 invisible, 2 constant, 4 verifiable, 8 preset) and the field length.
+struct AttributeData {
+    std::wstring tag;
+    int flags = 0;
+    int fieldLength = 0;
+};
+
 // Makes a point of two coordinates and an elevation.
 inline AcGePoint3d to3d(const AcGePoint2d& p, double z = 0.0) { return {p.x, p.y, z}; }
 
@@ -233,11 +250,7 @@ protected:
     void copyFieldsTo(AcDbObject* target) const override;
 
 private:
-    struct Data {
-        AcGePoint3d centerOcs;
-        double radius = 0.0;
-        double thickness = 0.0;
-        AcGeVector3d normal = AcGeVector3d::kZAxis;
+    struct Data : kdb::CircleData {
         kdb::KeptGroups kept;
     } m_d;
 };
@@ -278,12 +291,8 @@ protected:
     void copyFieldsTo(AcDbObject* target) const override;
 
 private:
-    struct Data {
-        AcGePoint3d centerOcs;
-        double radius = 0.0;
+    struct Data : kdb::CircleData {
         double startDeg = 0.0, endDeg = 0.0;  // degrees, as in the file
-        double thickness = 0.0;
-        AcGeVector3d normal = AcGeVector3d::kZAxis;
         kdb::KeptGroups kept;
     } m_d;
 };
@@ -695,10 +704,8 @@ protected:
     const char* subclassMarker() const override { return "AcDbAttributeDefinition"; }
 
 private:
-    struct Data {
-        std::wstring tag, prompt;
-        int flags = 0;
-        int fieldLength = 0;
+    struct Data : kdb::AttributeData {
+        std::wstring prompt;
     } m_a;
 };
 
@@ -731,11 +738,7 @@ protected:
     const char* subclassMarker() const override { return "AcDbAttribute"; }
 
 private:
-    struct Data {
-        std::wstring tag;
-        int flags = 0;
-        int fieldLength = 0;
-    } m_a;
+    kdb::AttributeData m_a;
 };
 
 // MTEXT: formatted text kept verbatim, wrapped at the reference width (0:

@@ -179,6 +179,18 @@ bool isUniformInPlane(const AcGeMatrix3d& m, const AcGeVector3d& normal) {
     return std::fabs(lx - ly) <= tol && std::fabs(ax.dotProduct(ay)) <= tol * std::max(1.0, lx * ly);
 }
 
+Acad::ErrorStatus setNormal(AcDbObject* obj, AcGeVector3d& normal, const AcGeVector3d& n,
+                            std::initializer_list<AcGePoint3d*> ocsPoints) {
+    if (n.isZeroLength()) return Acad::eInvalidInput;
+    if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
+    std::vector<AcGePoint3d> world;
+    for (const AcGePoint3d* p : ocsPoints) world.push_back(ocsToWcsPoint(*p, normal));
+    normal = n.normal();
+    auto w = world.begin();
+    for (AcGePoint3d* p : ocsPoints) *p = wcsToOcsPoint(*w++, normal);
+    return Acad::eOk;
+}
+
 double inPlaneScale(const AcGeMatrix3d& m, const AcGeVector3d& normal) {
     const AcGeMatrix3d o = ocsToWcs(normal);
     return (m * AcGeVector3d(o.entry[0][0], o.entry[1][0], o.entry[2][0])).length();

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 namespace kdb {
 
@@ -68,11 +69,16 @@ void writeNormal(AcDbDxfFiler* filer, const AcGeVector3d& n);
 
 // Stores a value in a field of an object that must be open for write.
 template <class T>
-Acad::ErrorStatus setField(AcDbObject* obj, T& field, const T& value) {
+Acad::ErrorStatus setField(AcDbObject* obj, T& field, const std::type_identity_t<T>& value) {
     if (const Acad::ErrorStatus es = obj->assertWriteEnabled(); es != Acad::eOk) return es;
     field = value;
     return Acad::eOk;
 }
+
+// Sets the unit normal of an object open for write (eInvalidInput for a
+// zero vector); the OCS points listed stay where they are in the world.
+Acad::ErrorStatus setNormal(AcDbObject* obj, AcGeVector3d& normal, const AcGeVector3d& n,
+                            std::initializer_list<AcGePoint3d*> ocsPoints = {});
 
 bool isPlusZ(const AcGeVector3d& n);
 AcGePoint3d ocsToWcsPoint(const AcGePoint3d& p, const AcGeVector3d& normal);

@@ -187,17 +187,10 @@ void AcDbPolyline::setElevation(double z) {
 }
 
 Acad::ErrorStatus AcDbPolyline::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.thickness = t;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.thickness, t);
 }
 
-Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.normal = n.normal();
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDbPolyline::setNormal(const AcGeVector3d& n) { return kdb::setNormal(this, m_d.normal, n); }
 
 AcDbPolyline::SegType AcDbPolyline::segType(unsigned int index) const {
     const unsigned int n = numVerts();
@@ -408,36 +401,26 @@ AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double sta
 }
 
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.position = p;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.position, p);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setBulge(double b) {
     if (!std::isfinite(b)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.bulge = b;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.bulge, b);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setStartWidth(double w) {
     if (w < 0.0) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.startWidth = w;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.startWidth, w);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setEndWidth(double w) {
     if (w < 0.0) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.endWidth = w;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.endWidth, w);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setVertexFlags(int flags) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.flags = flags;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.flags, flags);
 }
 
 Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
@@ -536,17 +519,10 @@ void AcDb2dPolyline::setElevation(double z) {
     if (assertWriteEnabled() == Acad::eOk) m_d.origin.z = z;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.normal = n.normal();
-    return Acad::eOk;
-}
+Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& n) { return kdb::setNormal(this, m_d.normal, n); }
 
 Acad::ErrorStatus AcDb2dPolyline::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.thickness = t;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.thickness, t);
 }
 
 std::vector<const AcDb2dVertex*> AcDb2dPolyline::curveVertices() const {

@@ -101,9 +101,7 @@ double AcDbText::rotation() const { return m_t.rotationDeg / kdb::kDegPerRad; }
 double AcDbText::oblique() const { return m_t.obliqueDeg / kdb::kDegPerRad; }
 
 Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.position = kdb::wcsToOcsPoint(p, m_t.normal);
-    return Acad::eOk;
+    return kdb::setField(this, m_t.position, kdb::wcsToOcsPoint(p, m_t.normal));
 }
 
 Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p) {
@@ -138,25 +136,15 @@ Acad::ErrorStatus AcDbText::setWidthFactor(double w) {
 }
 
 Acad::ErrorStatus AcDbText::setOblique(double a) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.obliqueDeg = a * kdb::kDegPerRad;
-    return Acad::eOk;
+    return kdb::setField(this, m_t.obliqueDeg, a * kdb::kDegPerRad);
 }
 
 Acad::ErrorStatus AcDbText::setThickness(double t) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.thickness = t;
-    return Acad::eOk;
+    return kdb::setField(this, m_t.thickness, t);
 }
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n) {
-    if (n.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    const AcGePoint3d p = position(), a = alignmentPoint();
-    m_t.normal = n.normal();
-    m_t.position = kdb::wcsToOcsPoint(p, m_t.normal);
-    m_t.alignment = kdb::wcsToOcsPoint(a, m_t.normal);
-    return Acad::eOk;
+    return kdb::setNormal(this, m_t.normal, n, {&m_t.position, &m_t.alignment});
 }
 
 Acad::ErrorStatus AcDbText::setHorizontalMode(int mode) {
@@ -176,15 +164,11 @@ Acad::ErrorStatus AcDbText::setVerticalMode(int mode) {
 }
 
 Acad::ErrorStatus AcDbText::mirroredInX(bool on) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.generation = on ? (m_t.generation | 2) : (m_t.generation & ~2);
-    return Acad::eOk;
+    return kdb::setField(this, m_t.generation, on ? (m_t.generation | 2) : (m_t.generation & ~2));
 }
 
 Acad::ErrorStatus AcDbText::mirroredInY(bool on) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_t.generation = on ? (m_t.generation | 4) : (m_t.generation & ~4);
-    return Acad::eOk;
+    return kdb::setField(this, m_t.generation, on ? (m_t.generation | 4) : (m_t.generation & ~4));
 }
 
 Acad::ErrorStatus AcDbText::setTextString(const wchar_t* text) {
@@ -422,8 +406,8 @@ Acad::ErrorStatus assignFieldLength(AcDbObject* obj, int& field, int n) {
 // The groups that definitions and attributes share: the tag (2), the flags
 // (70), the field length (73) and the vertical alignment (74), which these
 // subclasses carry in place of the text's.
-template <class Attr>
-bool readAttributeGroup(AcDbDxfFiler* filer, const char* type, const AcDbDxfGroup& g, Attr& a, int& vMode) {
+bool readAttributeGroup(AcDbDxfFiler* filer, const char* type, const AcDbDxfGroup& g, kdb::AttributeData& a,
+                        int& vMode) {
     kdb::GroupReader r(filer, type);
     switch (g.code) {
         case 2: a.tag = AcDbDxfFiler::toWide(g); return true;
@@ -434,13 +418,13 @@ bool readAttributeGroup(AcDbDxfFiler* filer, const char* type, const AcDbDxfGrou
     }
 }
 
-template <class Attr>
-void writeAttributeGroups(AcDbDxfFiler* filer, const Attr& a, int vMode) {
+void writeAttributeGroups(AcDbDxfFiler* filer, const kdb::AttributeData& a, int vMode) {
     filer->writeString(2, a.tag);
     filer->writeInt(70, a.flags);
     if (a.fieldLength != 0) filer->writeInt(73, a.fieldLength);
     if (vMode != 0) filer->writeInt(74, vMode);
 }
+
 }  // namespace
 
 // --- AcDbAttributeDefinition ---
@@ -538,29 +522,21 @@ ACRX_DEFINE_MEMBERS(AcDbMText, AcDbEntity, L"MTEXT")
 
 Acad::ErrorStatus AcDbMText::setContents(const wchar_t* text) {
     if (!text) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.contents = text;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.contents, text);
 }
 
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& p) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.location = p;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.location, p);
 }
 
 Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a) {
     if (a < kTopLeft || a > kBottomRight) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.attachment = a;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.attachment, a);
 }
 
 Acad::ErrorStatus AcDbMText::setFlowDirection(FlowDirection f) {
     if (f < kLtoR || f > kByStyle) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.flow = f;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.flow, f);
 }
 
 double AcDbMText::rotation() const {
@@ -569,16 +545,12 @@ double AcDbMText::rotation() const {
 }
 
 Acad::ErrorStatus AcDbMText::setRotation(double r) {
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.direction = kdb::ocsToWcs(m_d.normal) * AcGeVector3d(std::cos(r), std::sin(r), 0.0);
-    return Acad::eOk;
+    return kdb::setField(this, m_d.direction, kdb::ocsToWcs(m_d.normal) * AcGeVector3d(std::cos(r), std::sin(r), 0.0));
 }
 
 Acad::ErrorStatus AcDbMText::setDirection(const AcGeVector3d& d) {
     if (d.isZeroLength()) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.direction = d.normal();
-    return Acad::eOk;
+    return kdb::setField(this, m_d.direction, d.normal());
 }
 
 Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n) {
@@ -592,30 +564,22 @@ Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n) {
 
 Acad::ErrorStatus AcDbMText::setTextHeight(double h) {
     if (!(h > 0.0)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.height = h;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.height, h);
 }
 
 Acad::ErrorStatus AcDbMText::setWidth(double w) {
     if (!(w >= 0.0)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.width = w;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.width, w);
 }
 
 Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double f) {
     if (!(f >= 0.25 && f <= 4.0)) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.spacingFactor = f;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.spacingFactor, f);
 }
 
 Acad::ErrorStatus AcDbMText::setLineSpacingStyle(LineSpacingStyle s) {
     if (s != kAtLeast && s != kExactly) return Acad::eInvalidInput;
-    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    m_d.spacingStyle = s;
-    return Acad::eOk;
+    return kdb::setField(this, m_d.spacingStyle, s);
 }
 
 AcDbObjectId AcDbMText::textStyle() const { return findStyle(this, m_d.styleName); }

@@ -75,17 +75,6 @@ bool copyOut(const std::wstring& text, wchar_t* result, size_t bufLen) {
     return true;
 }
 
-// Asks for a point; Enter refused. For the second point of a distance.
-int askSecondPoint(const wchar_t* prompt, AcGePoint3d& point) {
-    return kored::ask(prompt, [&](const KorAnswer& a) {
-        if (auto p = kored::answerPoint(a)) {
-            point = *p;
-            return Verdict::accept(RTNORM);
-        }
-        return Verdict::refuse(L"Requires a point.");
-    });
-}
-
 // One prompt for a value under the pending acedInitGet: Enter as its flags
 // allow, then the answers that read turns into the value (std::nullopt for
 // an answer it does not take), then its keywords; anything else is refused
@@ -129,6 +118,16 @@ int getPoint(const ads_point base, const wchar_t* prompt, ads_point result) {
 }  // namespace
 
 namespace kored {
+
+int askPoint(const wchar_t* prompt, AcGePoint3d& point) {
+    return ask(prompt, [&](const KorAnswer& a) {
+        if (auto p = answerPoint(a)) {
+            point = *p;
+            return Verdict::accept(RTNORM);
+        }
+        return Verdict::refuse(L"Requires a point.");
+    });
+}
 
 bool parseKeywords(const wchar_t* list, std::vector<Keyword>& out) {
     out.clear();
@@ -204,7 +203,7 @@ int acedGetDist(const ads_point base, const wchar_t* prompt, ads_real* result) {
             AcGePoint3d from = base ? toPoint(base) : *p, to = *p;
             if (!base) {
                 Editor::get().setLastPoint(from);
-                const int second = askSecondPoint(L"\nSpecify second point: ", to);
+                const int second = kored::askPoint(L"\nSpecify second point: ", to);
                 if (second != RTNORM) return Verdict::accept(second);
             }
             value = distance(from, to, ig.flags & RSG_2D);
@@ -228,7 +227,7 @@ int acedGetAngle(const ads_point base, const wchar_t* prompt, ads_real* result) 
         if (auto p = kored::answerPoint(a)) {
             AcGePoint3d from = base ? toPoint(base) : *p, to = *p;
             if (!base) {
-                const int second = askSecondPoint(L"\nSpecify second point: ", to);
+                const int second = kored::askPoint(L"\nSpecify second point: ", to);
                 if (second != RTNORM) return Verdict::accept(second);
             }
             if (from.x == to.x && from.y == to.y) return Verdict::refuse(required);

@@ -129,6 +129,9 @@ bool parsePoint(std::wstring_view text, AcGePoint3d& point, bool* hasZ = nullptr
 // The point an answer gives (typed or from code).
 std::optional<AcGePoint3d> answerPoint(const KorAnswer& answer, bool* hasZ = nullptr);
 std::optional<double> answerNumber(const KorAnswer& answer);
+// Asks for a point with the prompt, Enter and keywords refused (the second
+// point of a distance, the corners of a window).
+int askPoint(const wchar_t* prompt, AcGePoint3d& point);
 // The keywords of a list ("Width LType eXit 12"); false for a list the host
 // refuses (a repeated keyword, a control character).
 bool parseKeywords(const wchar_t* list, std::vector<Keyword>& out);

@@ -215,16 +215,6 @@ private:
     std::unordered_set<AcDbObjectId> m_ids;
 };
 
-int askCorner(const wchar_t* prompt, AcGePoint3d& p) {
-    return kored::ask(prompt, [&](const KorAnswer& a) {
-        if (auto q = kored::answerPoint(a)) {
-            p = *q;
-            return Verdict::accept(RTNORM);
-        }
-        return Verdict::refuse(L"Requires a point.");
-    });
-}
-
 // "Select objects:" until Enter.
 int promptedSelection(AcDbObjectIdArray& result) {
     Picking picking;
@@ -261,8 +251,8 @@ int promptedSelection(AcDbObjectIdArray& result) {
             const std::wstring word = kored::upper(kored::trim(a.kind == KorAnswer::kText ? a.text : L""));
             if (word == L"W" || word == L"WINDOW" || word == L"C" || word == L"CROSSING") {
                 AcGePoint3d c1, c2;
-                int r = askCorner(L"\nSpecify first corner: ", c1);
-                if (r == RTNORM) r = askCorner(L"\nSpecify opposite corner: ", c2);
+                int r = kored::askPoint(L"\nSpecify first corner: ", c1);
+                if (r == RTNORM) r = kored::askPoint(L"\nSpecify opposite corner: ", c2);
                 if (r != RTNORM) return Verdict::accept(r);
                 return found(window(c1, c2, word[0] == L'C'));
             }

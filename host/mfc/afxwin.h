@@ -301,6 +301,13 @@ public:
 
 protected:
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // The item messages of combo and list boxes: an index and a text.
+    int SendItemMessage(UINT message, int index, LPCTSTR text) const {
+        return static_cast<int>(::SendMessageW(m_hWnd, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    }
+    // An item's text by the box's length and text messages (empty when there
+    // is no such item).
+    void GetItemText(UINT lengthMessage, UINT textMessage, int index, CString& text) const;
 };
 
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -410,42 +417,32 @@ public:
 class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 public:
-    int AddString(LPCTSTR text) { return send(CB_ADDSTRING, 0, text); }
-    int InsertString(int index, LPCTSTR text) { return send(CB_INSERTSTRING, index, text); }
-    int DeleteString(UINT index) { return send(CB_DELETESTRING, static_cast<int>(index), nullptr); }
-    void ResetContent() { send(CB_RESETCONTENT, 0, nullptr); }
-    int GetCount() const { return send(CB_GETCOUNT, 0, nullptr); }
-    int GetCurSel() const { return send(CB_GETCURSEL, 0, nullptr); }
-    int SetCurSel(int index) { return send(CB_SETCURSEL, index, nullptr); }
-    int GetLBTextLen(int index) const { return send(CB_GETLBTEXTLEN, index, nullptr); }
-    int GetLBText(int index, LPTSTR buffer) const { return send(CB_GETLBTEXT, index, buffer); }
+    int AddString(LPCTSTR text) { return SendItemMessage(CB_ADDSTRING, 0, text); }
+    int InsertString(int index, LPCTSTR text) { return SendItemMessage(CB_INSERTSTRING, index, text); }
+    int DeleteString(UINT index) { return SendItemMessage(CB_DELETESTRING, static_cast<int>(index), nullptr); }
+    void ResetContent() { SendItemMessage(CB_RESETCONTENT, 0, nullptr); }
+    int GetCount() const { return SendItemMessage(CB_GETCOUNT, 0, nullptr); }
+    int GetCurSel() const { return SendItemMessage(CB_GETCURSEL, 0, nullptr); }
+    int SetCurSel(int index) { return SendItemMessage(CB_SETCURSEL, index, nullptr); }
+    int GetLBTextLen(int index) const { return SendItemMessage(CB_GETLBTEXTLEN, index, nullptr); }
+    int GetLBText(int index, LPTSTR buffer) const { return SendItemMessage(CB_GETLBTEXT, index, buffer); }
     void GetLBText(int index, CString& text) const;
-    int FindString(int startAfter, LPCTSTR text) const { return send(CB_FINDSTRING, startAfter, text); }
-    int FindStringExact(int startAfter, LPCTSTR text) const { return send(CB_FINDSTRINGEXACT, startAfter, text); }
-    int SelectString(int startAfter, LPCTSTR text) { return send(CB_SELECTSTRING, startAfter, text); }
-
-private:
-    int send(UINT message, int index, LPCTSTR text) const {
-        return static_cast<int>(::SendMessageW(m_hWnd, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-    }
+    int FindString(int startAfter, LPCTSTR text) const { return SendItemMessage(CB_FINDSTRING, startAfter, text); }
+    int FindStringExact(int startAfter, LPCTSTR text) const { return SendItemMessage(CB_FINDSTRINGEXACT, startAfter, text); }
+    int SelectString(int startAfter, LPCTSTR text) { return SendItemMessage(CB_SELECTSTRING, startAfter, text); }
 };
 class CListBox : public CWnd {
     DECLARE_DYNAMIC(CListBox)
 public:
-    int AddString(LPCTSTR text) { return send(LB_ADDSTRING, 0, text); }
-    int InsertString(int index, LPCTSTR text) { return send(LB_INSERTSTRING, index, text); }
-    int DeleteString(UINT index) { return send(LB_DELETESTRING, static_cast<int>(index), nullptr); }
-    void ResetContent() { send(LB_RESETCONTENT, 0, nullptr); }
-    int GetCount() const { return send(LB_GETCOUNT, 0, nullptr); }
-    int GetCurSel() const { return send(LB_GETCURSEL, 0, nullptr); }
-    int SetCurSel(int index) { return send(LB_SETCURSEL, index, nullptr); }
-    int GetTextLen(int index) const { return send(LB_GETTEXTLEN, index, nullptr); }
+    int AddString(LPCTSTR text) { return SendItemMessage(LB_ADDSTRING, 0, text); }
+    int InsertString(int index, LPCTSTR text) { return SendItemMessage(LB_INSERTSTRING, index, text); }
+    int DeleteString(UINT index) { return SendItemMessage(LB_DELETESTRING, static_cast<int>(index), nullptr); }
+    void ResetContent() { SendItemMessage(LB_RESETCONTENT, 0, nullptr); }
+    int GetCount() const { return SendItemMessage(LB_GETCOUNT, 0, nullptr); }
+    int GetCurSel() const { return SendItemMessage(LB_GETCURSEL, 0, nullptr); }
+    int SetCurSel(int index) { return SendItemMessage(LB_SETCURSEL, index, nullptr); }
+    int GetTextLen(int index) const { return SendItemMessage(LB_GETTEXTLEN, index, nullptr); }
     void GetText(int index, CString& text) const;
-
-private:
-    int send(UINT message, int index, LPCTSTR text) const {
-        return static_cast<int>(::SendMessageW(m_hWnd, message, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-    }
 };
 class CTabCtrl : public CWnd {
     DECLARE_DYNAMIC(CTabCtrl)

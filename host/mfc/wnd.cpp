@@ -307,25 +307,19 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return CWnd::OnChildNotify(message, wParam, lParam, result);
 }
 
-void CComboBox::GetLBText(int index, CString& text) const {
-    const int n = GetLBTextLen(index);
+void CWnd::GetItemText(UINT lengthMessage, UINT textMessage, int index, CString& text) const {
+    const int n = SendItemMessage(lengthMessage, index, nullptr);
     if (n < 0) {
         text.Empty();
         return;
     }
-    GetLBText(index, text.GetBuffer(n));
+    SendItemMessage(textMessage, index, text.GetBuffer(n));
     text.ReleaseBuffer();
 }
 
-void CListBox::GetText(int index, CString& text) const {
-    const int n = GetTextLen(index);
-    if (n < 0) {
-        text.Empty();
-        return;
-    }
-    ::SendMessageW(m_hWnd, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.GetBuffer(n)));
-    text.ReleaseBuffer();
-}
+void CComboBox::GetLBText(int index, CString& text) const { GetItemText(CB_GETLBTEXTLEN, CB_GETLBTEXT, index, text); }
+
+void CListBox::GetText(int index, CString& text) const { GetItemText(LB_GETTEXTLEN, LB_GETTEXT, index, text); }
 
 LONG CTabCtrl::InsertItem(int index, LPCTSTR text) {
     TCITEMW item{};
