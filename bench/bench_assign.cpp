@@ -91,18 +91,22 @@ void report(benchmark::State& state, const AssignmentSearchStats& stats, const A
     state.counters["crossTests"] = static_cast<double>(stats.crossTests);
 }
 
-void markers(benchmark::State& state, Finder find) {
+// Runs one search over the scene's ends and the targets, then reports its
+// work and whether it chose the expected map.
+template <typename Targets, typename Find>
+void measure(benchmark::State& state, const Targets& targets, Find find, const AcDbIntArray& expected) {
     Scene& s = scene();
-    const AcDbIntArray& expected = reference();
     AssignmentSearchStats stats;
     AcDbIntArray best;
     for (auto _ : state) {
         stats = {};
         best.removeAll();
-        benchmark::DoNotOptimize(find(s.ends, s.markers, s.outline, best, &stats));
+        benchmark::DoNotOptimize(find(s.ends, targets, s.outline, best, &stats));
     }
     report(state, stats, best, expected);
 }
+
+void markers(benchmark::State& state, Finder find) { measure(state, scene().markers, find, reference()); }
 
 void ports(benchmark::State& state, PortFinder find) {
     Scene& s = scene();
@@ -111,14 +115,7 @@ void ports(benchmark::State& state, PortFinder find) {
         FindPortAssignmentExhaustive(s.ends, s.ports, s.outline, b, nullptr);
         return b;
     }();
-    AssignmentSearchStats stats;
-    AcDbIntArray best;
-    for (auto _ : state) {
-        stats = {};
-        best.removeAll();
-        benchmark::DoNotOptimize(find(s.ends, s.ports, s.outline, best, &stats));
-    }
-    report(state, stats, best, expected);
+    measure(state, s.ports, find, expected);
 }
 
 void BM_MarkersPruned(benchmark::State& state) { markers(state, FindMarkerAssignment); }

@@ -4,9 +4,7 @@
 // the crossing selection of cable candidates and the typing of the device.
 // The time per placement must not grow with the plan, as the selections go
 // through the drawing's spatial index.
-#include "host/db/database.h"
-#include "host/db/dbents.h"
-#include "host/db/dbtables.h"
+#include "bench/benchplan.h"
 #include "kor02/model/korclasses.h"
 #include "kor02/model/kornote.h"
 #include "kor02/placement/devices.h"
@@ -38,26 +36,7 @@ AcDbDatabase* plan(int rooms) {
         db = std::make_unique<AcDbDatabase>(true);
         acdbHostApplicationServices()->setWorkingDatabase(db.get());
         GUEntity.WatchDatabase(db.get());
-        AcDbBlockTableRecord* ms = nullptr;
-        acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
-        auto add = [&](AcDbEntity* e) {
-            ms->appendAcDbEntity(e);
-            e->close();
-        };
-        for (int i = 0; i < rooms; ++i) {
-            for (int j = 0; j < rooms; ++j) {
-                const double x = i * kRoom, y = j * kRoom, inset = 50.0;
-                const AcGePoint3d a(x + inset, y + inset, 0), b(x + kRoom - inset, y + inset, 0),
-                    c(x + kRoom - inset, y + kRoom - inset, 0), e(x + inset, y + kRoom - inset, 0);
-                add(new AcDbLine(a, b));
-                add(new AcDbLine(b, c));
-                add(new AcDbLine(c, e));
-                add(new AcDbLine(e, a));
-                add(new AcDbCircle(AcGePoint3d(x + 1000, y + 1000, 0), AcGeVector3d(0, 0, 1), 300.0));
-            }
-        }
-        ms->close();
-        db->entitiesInside(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+        benchplan::drawRoomGrid(db.get(), rooms, kRoom, AcGeVector3d(1000, 1000, 0), 300.0);
         LoadBlockLibrary();
     }
     acdbHostApplicationServices()->setWorkingDatabase(db.get());

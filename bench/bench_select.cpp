@@ -3,9 +3,7 @@
 // entities in all. The goal is well under 50 us for a window holding a few
 // entities, through acedSSGet as the plug-in calls it (spatial index,
 // filter, drawing order, the set made and freed).
-#include "host/db/database.h"
-#include "host/db/dbents.h"
-#include "host/db/dbtables.h"
+#include "bench/benchplan.h"
 #include "host/ed/aced.h"
 
 #include <benchmark/benchmark.h>
@@ -23,27 +21,7 @@ AcDbDatabase* plan() {
     static std::unique_ptr<AcDbDatabase> db = [] {
         auto d = std::make_unique<AcDbDatabase>(true);
         acdbHostApplicationServices()->setWorkingDatabase(d.get());
-        AcDbBlockTableRecord* ms = nullptr;
-        acdbOpenObject(ms, d->modelSpaceId(), AcDb::kForWrite);
-        auto add = [&](AcDbEntity* e) {
-            ms->appendAcDbEntity(e);
-            e->close();
-        };
-        for (int i = 0; i < kRooms; ++i) {
-            for (int j = 0; j < kRooms; ++j) {
-                const double x = i * kRoom, y = j * kRoom, inset = 50.0;
-                const AcGePoint3d a(x + inset, y + inset, 0), b(x + kRoom - inset, y + inset, 0),
-                    c(x + kRoom - inset, y + kRoom - inset, 0), e(x + inset, y + kRoom - inset, 0);
-                add(new AcDbLine(a, b));
-                add(new AcDbLine(b, c));
-                add(new AcDbLine(c, e));
-                add(new AcDbLine(e, a));
-                add(new AcDbCircle(AcGePoint3d(x + kRoom / 2, y + kRoom / 2, 0), AcGeVector3d(0, 0, 1), kDevice));
-            }
-        }
-        ms->close();
-        // The first query builds the index; the runs measure queries only.
-        d->entitiesInside(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+        benchplan::drawRoomGrid(d.get(), kRooms, kRoom, AcGeVector3d(kRoom / 2, kRoom / 2, 0), kDevice);
         return d;
     }();
     acdbHostApplicationServices()->setWorkingDatabase(db.get());

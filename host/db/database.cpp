@@ -226,6 +226,12 @@ void AcDbDatabase::setHandseed(AcDbHandle seed) {
     m_nextHandle = std::max<std::uint64_t>({seed.value(), m_handles->maxHandle + 1, 1});
 }
 
+void AcDbDatabase::reserveObjects(size_t count) {
+    m_slots.reserve(m_slots.size() + count);
+    // Handles from a file are mostly dense from 1 up, as are new ones.
+    m_handles->dense.reserve(std::max<std::uint64_t>(m_handles->maxHandle, m_nextHandle) + count + 1);
+}
+
 size_t AcDbDatabase::numSlots() const { return m_slots.size() - 1; }
 
 AcDbObjectId AcDbDatabase::idAtSlot(size_t index) const {
@@ -547,6 +553,13 @@ std::int64_t AcDbDatabase::entityOrder(AcDbObjectId id) const {
 void AcDbDatabase::noteEntityAppended(AcDbObjectId id) {
     if (id.dbSerial() != m_serial || id.slot() == 0 || id.slot() >= m_slots.size()) return;
     m_slots[id.slot()].order = m_nextOrder++;
+    // Sub-entities given to a polyline or a block reference before it joined
+    // the database join it now, with their SEQEND: every handle is assigned
+    // when the entity is appended, none during a save.
+    if (const AcDbObject* obj = m_slots[id.slot()].obj) {
+        if (const auto* pline = AcDb2dPolyline::cast(obj)) pline->sequenceEndId();
+        else if (const auto* ref = AcDbBlockReference::cast(obj)) ref->sequenceEndId();
+    }
     noteExtentsChanged(id);
 }
 

@@ -85,6 +85,10 @@ public:
     AcDbHandle handseed() const { return AcDbHandle(m_nextHandle); }
     void setHandseed(AcDbHandle seed);
 
+    // Makes room for about count more objects, so that loading a drawing
+    // whose size is known beforehand does not grow the tables step by step.
+    void reserveObjects(size_t count);
+
     // Every slot's id in slot order (objects added in creation order; reserved
     // slots of forward references included, they answer isValid() false).
     size_t numSlots() const;

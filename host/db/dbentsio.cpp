@@ -64,21 +64,23 @@ bool GroupReader::integer(const AcDbDxfGroup& g, int& v) {
     return true;
 }
 
+// The y and z are parsed where they stand among the filer's groups: a point
+// is the commonest value of a drawing, and a copy of each coordinate's text
+// would cost an allocation.
 void GroupReader::point(const AcDbDxfGroup& g, AcGePoint3d& p) {
     real(g, p.x);
-    AcDbDxfGroup c;
     const AcDbDxfGroup* n = m_filer->peek();
     if (n && n->code == g.code + 10) {
-        m_filer->next(c);
-        real(c, p.y);
+        real(*n, p.y);
+        m_filer->seek(m_filer->position() + 1);
     } else {
         m_filer->reportProblem(std::string(m_name) + ": point " + std::to_string(g.code) + " has no y (" +
                                std::to_string(g.code + 10) + ")");
     }
     n = m_filer->peek();
     if (n && n->code == g.code + 20) {
-        m_filer->next(c);
-        real(c, p.z);
+        real(*n, p.z);
+        m_filer->seek(m_filer->position() + 1);
     }
 }
 
@@ -294,6 +296,9 @@ Acad::ErrorStatus SubEntityList::append(const AcDbObject* owner, AcDbObjectId& i
         const Acad::ErrorStatus es = db->addOwnedObject(id, ent, owner->objectId());
         if (es != Acad::eOk) return es;
         m_items.push_back({id, ent, false});
+        // The SEQEND joins with the first sub-entity, not at some later use
+        // (which may be a save, after the next free handle was written).
+        sync(owner);
         return Acad::eOk;
     }
     m_items.push_back({AcDbObjectId(), ent, true});

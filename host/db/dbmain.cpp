@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <unordered_set>
 
 const AcDbObjectId AcDbObjectId::kNull;
@@ -145,17 +146,15 @@ bool AcDbDxfFiler::next(AcDbDxfGroup& group) {
     return true;
 }
 
-AcDbDxfGroups AcDbDxfFiler::splitOffXData() {
-    AcDbDxfGroups xdata;
+void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
     for (size_t i = m_pos; i < m_groups.size(); ++i) {
         if (m_groups[i].code == 1001) {
-            xdata.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(i)),
-                         std::make_move_iterator(m_groups.end()));
+            xdata.pack(m_groups.data() + i, m_groups.data() + m_groups.size());
             m_groups.resize(i);
-            break;
+            return;
         }
     }
-    return xdata;
+    xdata.pack(nullptr, nullptr);
 }
 
 static std::string_view trimmed(std::string_view s) {
@@ -184,16 +183,39 @@ bool AcDbDxfFiler::parseReal(const AcDbDxfGroup& g, double& value) {
     return true;
 }
 
-std::wstring AcDbDxfFiler::toWide(const AcDbDxfGroup& g) { return korUtf8ToWide(g.text); }
+// Strings that the database writes itself are in the caret notation of DXF:
+// a control character is '^' and the character 0x40 above it ("^J" for a
+// line feed), a caret is "^ ". A '^' followed by anything else stands for
+// itself.
+std::wstring AcDbDxfFiler::toWide(const AcDbDxfGroup& g) {
+    if (g.text.find('^') == std::string::npos) return korUtf8ToWide(g.text);
+    std::string plain;
+    plain.reserve(g.text.size());
+    for (size_t i = 0; i < g.text.size(); ++i) {
+        const char c = g.text[i];
+        const char n = i + 1 < g.text.size() ? g.text[i + 1] : '\0';
+        if (c == '^' && n == ' ') {
+            plain.push_back('^');
+            ++i;
+        } else if (c == '^' && n >= 0x40 && n <= 0x5F) {
+            plain.push_back(static_cast<char>(n - 0x40));
+            ++i;
+        } else {
+            plain.push_back(c);
+        }
+    }
+    return korUtf8ToWide(plain);
+}
 
 void AcDbDxfFiler::writeString(int code, std::wstring_view text) {
     std::string s = korWideToUtf8(text);
-    // A line break inside a value would end the group: control characters
-    // are written in the caret notation of DXF ("^J").
-    if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    // A line break inside a value would end the group.
+    if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '^'; })) {
         std::string escaped;
         for (char c : s) {
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (c == '^') {
+                escaped += "^ ";
+            } else if (static_cast<unsigned char>(c) < 0x20) {
                 escaped.push_back('^');
                 escaped.push_back(static_cast<char>(c + 0x40));
             } else {
@@ -341,12 +363,12 @@ AcDbDxfGroups KorPackedGroups::unpack() const {
     return groups;
 }
 
-void KorPackedGroups::pack(const AcDbDxfGroups& groups) {
+void KorPackedGroups::pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last) {
     size_t total = 0;
-    for (const AcDbDxfGroup& g : groups) total += 2 * sizeof(std::int32_t) + g.text.size();
+    for (const AcDbDxfGroup* g = first; g != last; ++g) total += 2 * sizeof(std::int32_t) + g->text.size();
     std::vector<char> bytes(total);
     char* out = bytes.data();
-    for (const AcDbDxfGroup& g : groups) {
+    for (const AcDbDxfGroup& g : std::span(first, last)) {
         const std::int32_t code = g.code;
         const auto length = static_cast<std::uint32_t>(g.text.size());
         std::memcpy(out, &code, sizeof code);
@@ -472,11 +494,17 @@ AcDbObjectId AcDbDxfFiler::resolveHandle(const AcDbDxfGroup& g) const {
 }
 
 Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
-    m_xdata.pack(filer->splitOffXData());
+    filer->splitOffXData(m_xdata);
     AcDbDxfGroup g;
     while (filer->next(g)) {
         if (g.code == 5 || g.code == 105) {
-            filer->setObjectHandle(AcDbDxfFiler::parseHandle(g));
+            // A dimension style's handle is its 105 (its 5 names the arrow
+            // block); every other object's is its 5. The other one is data.
+            // Only objects kept by their DXF name (class name empty) can be one,
+            // and asking for the name of every modelled object would cost.
+            const bool dimStyle = *isA()->dxfName() == L'\0' && dxfTypeName() == L"DIMSTYLE";
+            if (g.code == (dimStyle ? 105 : 5)) filer->setObjectHandle(AcDbDxfFiler::parseHandle(g));
+            else m_appGroups.push_back(std::move(g));
         } else if (g.code == 102 && (g.text == "{ACAD_REACTORS" || g.text == "{ACAD_XDICTIONARY")) {
             const bool reactors = g.text == "{ACAD_REACTORS";
             while (filer->next(g) && !(g.code == 102)) {
@@ -769,26 +797,60 @@ static bool isCommonEntityCode(int code) {
     }
 }
 
+// Bits of AcDbEntity::m_readCommon: the modelled common groups read so far.
+enum : std::uint8_t { kReadLayer = 1, kReadLinetype = 2, kReadColor = 4, kReadScale = 8, kReadVisibility = 16 };
+
+// Entities come in runs on one layer and one linetype: a name read again
+// is taken from the last one without converting its text.
+static KorName readName(const AcDbDxfGroup& g, std::string& lastText, KorName& lastName) {
+    if (g.text != lastText) {
+        lastName = KorName(AcDbDxfFiler::toWide(g));
+        lastText = g.text;
+    }
+    return lastName;
+}
+
 bool AcDbEntity::readEntityGroup(const AcDbDxfGroup& g) {
+    // The first of each modelled group sets the property; a repeat is kept
+    // verbatim after it, so that the entity reads back as the file gave it.
+    auto first = [this](std::uint8_t bit) {
+        const bool seen = m_readCommon & bit;
+        m_readCommon |= bit;
+        return !seen;
+    };
     std::int64_t iv = 0;
     double dv = 0.0;
     switch (g.code) {
-    case 8: m_layer = AcDbDxfFiler::toWide(g); return true;
-    case 6: m_linetype = AcDbDxfFiler::toWide(g); return true;
+    case 8:
+        if (first(kReadLayer)) {
+            static std::string lastText = "0";
+            static KorName lastName(L"0");
+            m_layer = readName(g, lastText, lastName);
+            return true;
+        }
+        break;
+    case 6:
+        if (first(kReadLinetype)) {
+            static std::string lastText = "BYLAYER";
+            static KorName lastName(L"BYLAYER");
+            m_linetype = readName(g, lastText, lastName);
+            return true;
+        }
+        break;
     case 62:
-        if (AcDbDxfFiler::parseInt(g, iv) && iv >= 0 && iv <= 257) {
+        if (AcDbDxfFiler::parseInt(g, iv) && iv >= 0 && iv <= 257 && first(kReadColor)) {
             m_colorIndex = static_cast<int>(iv);
             return true;
         }
         break;
     case 48:
-        if (AcDbDxfFiler::parseReal(g, dv) && dv > 0.0) {
+        if (AcDbDxfFiler::parseReal(g, dv) && dv > 0.0 && first(kReadScale)) {
             m_linetypeScale = dv;
             return true;
         }
         break;
     case 60:
-        if (AcDbDxfFiler::parseInt(g, iv)) {
+        if (AcDbDxfFiler::parseInt(g, iv) && first(kReadVisibility)) {
             m_visibility = iv ? AcDb::kInvisible : AcDb::kVisible;
             return true;
         }
@@ -805,6 +867,7 @@ bool AcDbEntity::readEntityGroup(const AcDbDxfGroup& g) {
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
     if (es != Acad::eOk) return es;
+    m_readCommon = 0;
     const AcDbDxfGroup* first = filer->peek();
     const bool marked = first && first->code == 100 && first->text == "AcDbEntity";
     AcDbDxfGroup g;

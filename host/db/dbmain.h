@@ -84,6 +84,7 @@ class AcDbDatabase;
 class AcDbObject;
 class AcDbEntity;
 class AcDbDxfFiler;
+class KorPackedGroups;
 struct resbuf;
 
 // A drawing-wide persistent name of an object: 64 bits, written in hex.
@@ -279,8 +280,8 @@ public:
     AcDbHandle objectHandle() const { return m_handle; }
     void setObjectHandle(AcDbHandle h) { m_handle = h; }
     // Reading: removes the extended data (the first 1001 group and all after
-    // it) from the groups still to read and returns it.
-    AcDbDxfGroups splitOffXData();
+    // it) from the groups still to read and packs it into xdata.
+    void splitOffXData(KorPackedGroups& xdata);
     // Writing: extended data that takeGroups appends after every other group,
     // since it comes last in an object however its classes write.
     void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
@@ -303,7 +304,8 @@ class KorPackedGroups {
 public:
     bool empty() const { return m_bytes.empty(); }
     AcDbDxfGroups unpack() const;
-    void pack(const AcDbDxfGroups& groups);
+    void pack(const AcDbDxfGroups& groups) { pack(groups.data(), groups.data() + groups.size()); }
+    void pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last);
 
 private:
     std::vector<char> m_bytes;
@@ -421,7 +423,9 @@ private:
     // Extended data as its DXF groups (1001 and what follows), so that a drawing
     // loads and saves it without conversion; xData/setXData convert.
     KorPackedGroups m_xdata;
-    // 102 groups other than the reactors and the extension dictionary, kept verbatim.
+    // Object-level groups kept verbatim: 102 groups other than the reactors
+    // and the extension dictionary, and a 105 (a dimension style's 5) that is
+    // not the handle.
     AcDbDxfGroups m_appGroups;
     bool m_erased = false;
     bool m_modified = false;
@@ -497,6 +501,8 @@ private:
     int m_colorIndex = 256;
     double m_linetypeScale = 1.0;
     AcDb::Visibility m_visibility = AcDb::kVisible;
+    // While reading: which of the groups above the file has given already.
+    std::uint8_t m_readCommon = 0;
     AcDbDxfGroups m_unmodeled;  // AcDbEntity groups we keep verbatim (370, 420, 440 ...)
 };
 

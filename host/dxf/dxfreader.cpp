@@ -226,21 +226,26 @@ void Reader::releasePassedPages() {
     m_released = offset - kMargin;
 }
 
+// The groups of the previous object are overwritten in place, so that their
+// texts' storage serves again instead of being freed and allocated anew.
 bool Reader::collect(Item& item) {
     releasePassedPages();
-    item.groups.clear();
     if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
+    std::size_t count = 0;
     KorDxfToken t;
     while (next(t)) {
         if (t.code == 0) {
             m_tok.pushBack();
+            item.groups.resize(count);
             return true;
         }
-        AcDbDxfGroup& g = item.groups.emplace_back();
+        if (count == item.groups.size()) item.groups.emplace_back();
+        AcDbDxfGroup& g = item.groups[count++];
         g.code = t.code;
         if (t.plain) g.text.assign(t.value);
         else decodeInto(t.value, g.text, t.line);
     }
+    item.groups.resize(count);
     if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
     m_truncated = true;
     return false;
@@ -458,7 +463,6 @@ AcDbHandle Reader::itemHandle(const Item& item) {
     // A dimension style's handle is its 105 group (its 5 names the arrow
     // block); every other object's is its 5 group.
     const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
-    if (!g && !dimStyle) g = headGroup(item.groups, 105);
     if (!g) return {};
     const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
     if (h.isNull() || h.value() > kMaxFileHandle) {
@@ -497,12 +501,9 @@ bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
         item.groups = filer.takeGroups();
         return false;
     }
-    // The groups' storage serves the next object.
+    // The groups and their texts' storage serve the next object.
     AcDbDxfGroups used = filer.takeGroups();
-    if (used.capacity() > m_spareGroups.capacity()) {
-        used.clear();
-        m_spareGroups = std::move(used);
-    }
+    if (used.capacity() > m_spareGroups.capacity()) m_spareGroups = std::move(used);
     return true;
 }
 
@@ -1247,6 +1248,10 @@ Acad::ErrorStatus readText(AcDbDatabase* db, std::string_view text, bool mapped,
         Reader(db, {}, local).completeOnly();
         return finish(report, local, Acad::eBadDxfSequence);
     }
+    // A drawing's objects take a few hundred bytes of DXF each; the handle
+    // table sized for that from the start is not regrown while reading.
+    constexpr std::size_t kBytesPerObject = 256;
+    db->reserveObjects(text.size() / kBytesPerObject);
     Reader reader(db, text, local);
     if (mapped) reader.releaseReadPages();
     return finish(report, local, reader.run());

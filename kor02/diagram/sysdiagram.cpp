@@ -5,7 +5,6 @@
 
 #include "host/db/dbents.h"
 #include "host/db/resbuf.h"
-#include "host/ed/eddoc.h"
 #include "host/ed/edget.h"
 #include "kor01/arxtools.h"
 #include "kor02/diagram/blockports.h"
@@ -14,6 +13,7 @@
 #include "kor02/diagram/systree.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
+#include "kor02/model/koropened.h"
 #include "kor02/model/korscope.h"
 #include "kor02/placement/cableend.h"
 #include "kor02/placement/devices.h"
@@ -27,31 +27,16 @@
 
 namespace {
 
-struct DefEntityCloser {
-    void operator()(VQDefEntity* object) const { object->CloseDefEntity(); }
-};
-template <typename T>
-using Opened = std::unique_ptr<T, DefEntityCloser>;
-
 // The entity's data object when it is of the class, else null (closed).
 template <typename T>
-Opened<T> openAs(AcDbObjectId id, int mode, const VQRuntimeClass* cls) {
+KorOpened<T> openAs(AcDbObjectId id, int mode, const VQRuntimeClass* cls) {
     VQDefEntity* object = GUEntity.OpenDefEntity(id, mode, false);
     if (object && !object->IsKindOf(cls)) {
         object->CloseDefEntity();
         object = nullptr;
     }
-    return Opened<T>(static_cast<T*>(object));
+    return KorOpened<T>(static_cast<T*>(object));
 }
-
-// The module's resources stay current for the whole command.
-class ModuleResources {
-public:
-    ModuleResources() { acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle()); }
-    ~ModuleResources() { acDocManagerPtr()->popResourceHandle(); }
-    ModuleResources(const ModuleResources&) = delete;
-    ModuleResources& operator=(const ModuleResources&) = delete;
-};
 
 // The block references carrying the application's data that the user selects.
 AcDbObjectIdArray selectDevices(const wchar_t* prompt) {
@@ -122,11 +107,11 @@ void drawThroughBranches(const SysDevice* device, int mode, const AcGePoint2d& o
 // branch heads.
 void linkRefusedBranches(const SysDevice* device, AcDbObjectId block) {
     const VQDefEntityReactorManager suspended(1);
-    const Opened<CKorNote> note = openAs<CKorNote>(block, 1, &CKorNote::classCKorNote);
+    const KorOpened<CKorNote> note = openAs<CKorNote>(block, 1, &CKorNote::classCKorNote);
     if (!note) return;
     for (const SysPort* port : device->ports) {
         if (!port->diagramPolyline.isValid()) continue;
-        const Opened<CKorLine> cable = openAs<CKorLine>(port->diagramPolyline, 1, &CKorLine::classCKorLine);
+        const KorOpened<CKorLine> cable = openAs<CKorLine>(port->diagramPolyline, 1, &CKorLine::classCKorLine);
         if (!cable) continue;
         // Every branch runs from the feeding device to the fed one.
         const bool atStart = port->kind != kSysPortInput;
@@ -191,7 +176,7 @@ void insertDiagramBlock(const SysDevice* device, const AcGePoint2d& offset) {
     entity->close();
     if (diagramBlock.isNull()) return;
     const VQDefEntityReactorManager suspended(1);
-    if (Opened<CKorNote> note = openAs<CKorNote>(device->planDevice, 2, &CKorNote::classCKorNote)) {
+    if (KorOpened<CKorNote> note = openAs<CKorNote>(device->planDevice, 2, &CKorNote::classCKorNote)) {
         note->m_idDiagramCopy = diagramBlock;
     }
 }
@@ -199,7 +184,7 @@ void insertDiagramBlock(const SysDevice* device, const AcGePoint2d& offset) {
 }  // namespace
 
 void MakeDiagramCable(const AcDbObjectId* planCable, const AcDbObjectId* diagramPolyline) {
-    const Opened<CKorLine> plan = openAs<CKorLine>(*planCable, 1, &CKorLine::classCKorLine);
+    const KorOpened<CKorLine> plan = openAs<CKorLine>(*planCable, 1, &CKorLine::classCKorLine);
     if (!plan) return;
     ads_name polyline = {0, 0};
     if (acdbGetAdsName(polyline, *diagramPolyline) != Acad::eOk) return;
@@ -264,7 +249,7 @@ void BuildSystemDiagram(const AcDbObjectId* source, const AcGePoint2d& base, int
 }
 
 void ptos() {
-    const ModuleResources resources;
+    const KorModuleResourceScope resources;
     const AcDbObjectIdArray sources = selectDevices(L"\n请框选源头:");
     if (sources.isEmpty()) return;
     ads_point picked;
@@ -281,9 +266,9 @@ void s2p() {
     const VQDefEntityReactorManager suspended(1);
     const AcDbObjectIdArray devices = selectDevices(L"\n选择平面图对象:");
     for (const AcDbObjectId& id : devices) {
-        const Opened<CKorNote> plan = openAs<CKorNote>(id, 1, &CKorNote::classCKorNote);
+        const KorOpened<CKorNote> plan = openAs<CKorNote>(id, 1, &CKorNote::classCKorNote);
         if (!plan) continue;
-        const Opened<CKorNote> twin = openAs<CKorNote>(plan->m_idDiagramCopy, 1, &CKorNote::classCKorNote);
+        const KorOpened<CKorNote> twin = openAs<CKorNote>(plan->m_idDiagramCopy, 1, &CKorNote::classCKorNote);
         if (!twin) continue;
         plan->ModGradeOpen(2);
         plan->m_nSerial = twin->m_nSerial;

@@ -7,6 +7,7 @@
 #include "kor02/diagram/outline.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
+#include "kor02/model/koropened.h"
 #include "kordb/kordb.h"
 
 #include <memory>
@@ -21,11 +22,6 @@ namespace {
 struct OutlineDeleter {
     void operator()(AcDbPolyline* outline) const { delete outline; }
 };
-
-struct DefEntityCloser {
-    void operator()(VQDefEntity* object) const { object->CloseDefEntity(); }
-};
-using OpenedObject = std::unique_ptr<VQDefEntity, DefEntityCloser>;
 
 // One walk: the lists it fills and the plan devices already in the tree.
 class TreeWalk {
@@ -49,7 +45,7 @@ public:
         const std::unique_ptr<AcDbPolyline, OutlineDeleter> outline(rawOutline);
         if (!outline && !isSource) return;
 
-        const OpenedObject object(GUEntity.OpenDefEntity(device->planDevice, 1, false));
+        const KorOpened<> object(GUEntity.OpenDefEntity(device->planDevice, 1, false));
         if (!object || !object->IsKindOf(&CKorNote::classCKorNote)) return;
         const auto* note = static_cast<const CKorNote*>(object.get());
         device->kind = note->m_nKind;
@@ -70,7 +66,7 @@ private:
     // Makes the output, the link and the child for one linked plan port.
     bool follow(SysDevice* device, const CKorPort* port, int kind, std::vector<SysDevice*>& next) {
         if (!port->m_bLinked || !port->m_idCable.isValid()) return false;
-        const OpenedObject object(GUEntity.OpenDefEntity(port->m_idCable, 1, false));
+        const KorOpened<> object(GUEntity.OpenDefEntity(port->m_idCable, 1, false));
         if (!object || !object->IsKindOf(&CKorLine::classCKorLine)) return false;
         const auto* cable = static_cast<const CKorLine*>(object.get());
         const bool leftFromStart = cable->m_idStartNote == device->planDevice;

@@ -176,6 +176,10 @@ void EraseAttributeByTag(AcDbObjectId blockRefId, const wchar_t* tag) {
     eraseAttributes(blockRefId, [tag](const CString& t) { return t.CompareNoCase(tag) == 0; }, true);
 }
 
+void EraseAttributesTagged(AcDbObjectId blockRefId, const wchar_t* tag) {
+    eraseAttributes(blockRefId, [tag](const CString& t) { return t.CompareNoCase(tag) == 0; }, false);
+}
+
 void EraseLabelAttributes(AcDbObjectId blockRefId) {
     eraseAttributes(
         blockRefId, [](const CString& t) { return t.CompareNoCase(L"CODE") != 0 && t.CompareNoCase(L"TYPE") != 0; },

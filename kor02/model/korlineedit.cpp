@@ -27,24 +27,6 @@ bool samePoint(const AcGePoint3d& a, const AcGePoint3d& b) {
     return a.isEqualTo(b, tol);
 }
 
-CKorNote* openDevice(AcDbObjectId id) {
-    VQDefEntity* object = GUEntity.OpenDefEntity(id, 1);
-    if (!object) return nullptr;
-    if (!object->IsKindOf(&CKorNote::classCKorNote)) {
-        object->CloseDefEntity();
-        return nullptr;
-    }
-    return static_cast<CKorNote*>(object);
-}
-
-void drawPortMark(const AcGePoint3d& p) {
-    const ads_point corners[4] = {{p.x - kMarkHalfSide, p.y - kMarkHalfSide, 0.0},
-                                  {p.x + kMarkHalfSide, p.y - kMarkHalfSide, 0.0},
-                                  {p.x + kMarkHalfSide, p.y + kMarkHalfSide, 0.0},
-                                  {p.x - kMarkHalfSide, p.y + kMarkHalfSide, 0.0}};
-    for (int i = 0; i < 4; ++i) acedGrDraw(corners[i], corners[(i + 1) % 4], kMarkColor, 1);
-}
-
 }  // namespace
 
 int CKorLine::ObjectModified() {
@@ -67,7 +49,7 @@ int CKorLine::ObjectModified() {
 
     auto unlinkMoved = [&](AcDbObjectId& device, int& port, const AcGePoint3d& now, const AcGePoint3d& stored) {
         if (port == -1 || !device.isValid() || samePoint(now, stored)) return;
-        CKorNote* note = openDevice(device);
+        CKorNote* note = CKorNote::Open(device, 1);
         if (!note) return;
         note->ModGradeOpen(2);
         if (note->DisconnectLine(self)) {
@@ -93,7 +75,7 @@ int CKorLine::ObjectModified() {
         AcDbObjectId found;
         int index = -1;
         if (!FindNearestFreePort(now, found, index)) return;
-        CKorNote* note = openDevice(found);
+        CKorNote* note = CKorNote::Open(found, 1);
         if (!note) return;
         if (index >= 0 && index < note->m_arrPorts.length()) {
             note->ModGradeOpen(2);
@@ -104,7 +86,7 @@ int CKorLine::ObjectModified() {
             port = index;
             const AcGePoint3d position = target->m_ptPos;
             if (theGripStretchFlag) {
-                drawPortMark(position);
+                DrawEndMark(position, kMarkHalfSide, kMarkColor);
                 acutPrintf(L"\n*************成功建立起连接关系**************");
             }
             if (held && held->upgradeOpen() == Acad::eOk) {
@@ -141,7 +123,7 @@ void CKorLine::ObjectErased(const AcDbDatabase*, const AcDbObject*, int) {
     const AcDbObjectId self = GetSafeName();
     auto forget = [&](AcDbObjectId device, int port) {
         if (!device.isValid() || port == -1) return;
-        CKorNote* note = openDevice(device);
+        CKorNote* note = CKorNote::Open(device, 1);
         if (!note) return;
         note->ModGradeOpen(2);
         note->DisconnectLine(self);

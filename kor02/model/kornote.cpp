@@ -4,6 +4,7 @@
 #include "kor02/model/kornote.h"
 
 #include "kor02/model/korclasses.h"
+#include "kordb/vqentity.h"
 
 #include <algorithm>
 #include <new>
@@ -23,6 +24,13 @@ int usableCount(const VQReadFiler* filer, int count, int itemsPerEntry) {
 }
 
 }  // namespace
+
+CKorNote* CKorNote::Open(AcDbObjectId id, int mode) {
+    VQDefEntity* object = GUEntity.OpenDefEntity(id, mode, false);
+    CKorNote* device = Cast(object);
+    if (object && !device) object->CloseDefEntity();
+    return device;
+}
 
 // --- ports ---
 

@@ -58,6 +58,9 @@ public:
     static VQRuntimeClass classCKorNote;
     // The object when it is a non-null CKorNote, else null.
     static CKorNote* Cast(VQObject* object);
+    // The device record of the entity opened in mode (1 read, 2 write);
+    // null, with nothing left open, when the entity carries none.
+    static CKorNote* Open(AcDbObjectId id, int mode);
 
     // A new port owned by this device, appended to the port list.
     CKorPort* AddPort(const AcGePoint3d& position);
@@ -123,6 +126,8 @@ int AppendAttributeFromDefinition(AcDbObjectId blockDefId, AcDbBlockReference* b
                                   const AcGeMatrix3d& third);
 // Erases the first attribute tagged so (ignoring case).
 void EraseAttributeByTag(AcDbObjectId blockRefId, const wchar_t* tag);
+// Erases every attribute tagged so (ignoring case).
+void EraseAttributesTagged(AcDbObjectId blockRefId, const wchar_t* tag);
 // Erases every attribute whose tag is neither "CODE" nor "TYPE".
 void EraseLabelAttributes(AcDbObjectId blockRefId);
 

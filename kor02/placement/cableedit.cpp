@@ -93,6 +93,19 @@ AcDbObjectId pickPolyline(const wchar_t* prompt, AcGePoint3d& pick) {
     return GUARXTOOLS.SelectObject(filter.get(), prompt, pick);
 }
 
+// Picks a polyline and, when it has at least minVerts vertices, hands it
+// open for read to edit with the pick point.
+template <typename Edit>
+void editPickedPolyline(unsigned int minVerts, Edit edit) {
+    AcGePoint3d pick;
+    const AcDbObjectId id = pickPolyline(kPickPolyline, pick);
+    if (id.isNull()) return;
+    const OpenPolyline open(id, AcDb::kForRead);
+    AcDbPolyline* pline = open.get();
+    if (!pline || pline->numVerts() < minVerts) return;
+    edit(pline, pick);
+}
+
 double planeDistance(const AcGePoint2d& a, const AcGePoint3d& b) {
     return a.distanceTo(AcGePoint2d(b.x, b.y));
 }
@@ -221,73 +234,57 @@ void ull() {
 
 void exll() {
     const NotificationState notifications(0, 1);
-    AcGePoint3d pick;
-    const AcDbObjectId id = pickPolyline(kPickPolyline, pick);
-    if (id.isNull()) return;
-    const OpenPolyline open(id, AcDb::kForRead);
-    AcDbPolyline* pline = open.get();
-    if (!pline || pline->numVerts() < 1) return;
-    AcGePoint3d start, end;
-    pline->getStartPoint(start);
-    pline->getEndPoint(end);
-    const bool atEnd = pick.distanceTo(end) < pick.distanceTo(start);
-    const AcGePoint3d& base = atEnd ? end : start;
-    const ads_point from = {base.x, base.y, base.z};
-    ads_point to = {0.0, 0.0, 0.0};
-    if (acedGetPoint(from, L"\n延长到:", to) != RTNORM) return;
-    if (pline->upgradeOpen() != Acad::eOk) return;
-    addPlaneVertex(pline, atEnd ? pline->numVerts() : 0, to);
+    editPickedPolyline(1, [](AcDbPolyline* pline, const AcGePoint3d& pick) {
+        AcGePoint3d start, end;
+        pline->getStartPoint(start);
+        pline->getEndPoint(end);
+        const bool atEnd = pick.distanceTo(end) < pick.distanceTo(start);
+        const AcGePoint3d& base = atEnd ? end : start;
+        const ads_point from = {base.x, base.y, base.z};
+        ads_point to = {0.0, 0.0, 0.0};
+        if (acedGetPoint(from, L"\n延长到:", to) != RTNORM) return;
+        if (pline->upgradeOpen() != Acad::eOk) return;
+        addPlaneVertex(pline, atEnd ? pline->numVerts() : 0, to);
+    });
 }
 
 void avll() {
     const NotificationState notifications(0, 1);
-    AcGePoint3d pick;
-    const AcDbObjectId id = pickPolyline(kPickPolyline, pick);
-    if (id.isNull()) return;
-    const OpenPolyline open(id, AcDb::kForRead);
-    AcDbPolyline* pline = open.get();
-    if (!pline) return;
-    AcGePoint3d onCurve;
-    if (pline->getClosestPointTo(pick, onCurve, false) != Acad::eOk) return;
-    const int segment = GUARXTOOLS.getPtPosition(pline, AcGePoint2d(onCurve.x, onCurve.y));
-    if (segment < 0) return;
-    ads_point at = {0.0, 0.0, 0.0};
-    if (acedGetPoint(nullptr, L"\n顶点位置:", at) != RTNORM) return;
-    if (pline->upgradeOpen() != Acad::eOk) return;
-    addPlaneVertex(pline, static_cast<unsigned int>(segment) + 1, at);
+    editPickedPolyline(0, [](AcDbPolyline* pline, const AcGePoint3d& pick) {
+        AcGePoint3d onCurve;
+        if (pline->getClosestPointTo(pick, onCurve, false) != Acad::eOk) return;
+        const int segment = GUARXTOOLS.getPtPosition(pline, AcGePoint2d(onCurve.x, onCurve.y));
+        if (segment < 0) return;
+        ads_point at = {0.0, 0.0, 0.0};
+        if (acedGetPoint(nullptr, L"\n顶点位置:", at) != RTNORM) return;
+        if (pline->upgradeOpen() != Acad::eOk) return;
+        addPlaneVertex(pline, static_cast<unsigned int>(segment) + 1, at);
+    });
 }
 
 void dvll() {
     const NotificationState notifications(0, 1);
-    AcGePoint3d pick;
-    const AcDbObjectId id = pickPolyline(kPickPolyline, pick);
-    if (id.isNull()) return;
-    const OpenPolyline open(id, AcDb::kForRead);
-    AcDbPolyline* pline = open.get();
     // The only vertex stays: a polyline without vertices is no entity the
     // drawing can keep.
-    if (!pline || pline->numVerts() < 2) return;
-    const unsigned int vertex = nearestVertex(pline, pick, 0, pline->numVerts() - 1);
-    if (pline->upgradeOpen() != Acad::eOk) return;
-    pline->removeVertexAt(vertex);
+    editPickedPolyline(2, [](AcDbPolyline* pline, const AcGePoint3d& pick) {
+        const unsigned int vertex = nearestVertex(pline, pick, 0, pline->numVerts() - 1);
+        if (pline->upgradeOpen() != Acad::eOk) return;
+        pline->removeVertexAt(vertex);
+    });
 }
 
 void upll() {
     const NotificationState notifications(0, kRestorePrevious);
-    AcGePoint3d pick;
-    const AcDbObjectId id = pickPolyline(kPickPolyline, pick);
-    if (id.isNull()) return;
-    const OpenPolyline open(id, AcDb::kForRead);
-    AcDbPolyline* pline = open.get();
-    if (!pline || pline->numVerts() < 3) return;
-    const unsigned int vertex = nearestVertex(pline, pick, 1, pline->numVerts() - 2);
-    AcGePoint2d before, here, after;
-    pline->getPointAt(vertex - 1, before);
-    pline->getPointAt(vertex, here);
-    pline->getPointAt(vertex + 1, after);
-    const AcGePoint2d c1(before.x, after.y), c2(after.x, before.y);
-    if (pline->upgradeOpen() != Acad::eOk) return;
-    pline->setPointAt(vertex, c2.distanceTo(here) > c1.distanceTo(here) ? c1 : c2);
+    editPickedPolyline(3, [](AcDbPolyline* pline, const AcGePoint3d& pick) {
+        const unsigned int vertex = nearestVertex(pline, pick, 1, pline->numVerts() - 2);
+        AcGePoint2d before, here, after;
+        pline->getPointAt(vertex - 1, before);
+        pline->getPointAt(vertex, here);
+        pline->getPointAt(vertex + 1, after);
+        const AcGePoint2d c1(before.x, after.y), c2(after.x, before.y);
+        if (pline->upgradeOpen() != Acad::eOk) return;
+        pline->setPointAt(vertex, c2.distanceTo(here) > c1.distanceTo(here) ? c1 : c2);
+    });
 }
 
 void bll() {

@@ -6,6 +6,7 @@
 #include "kor02/placement/cableend.h"
 
 #include "host/db/resbuf.h"
+#include "host/ed/edget.h"
 #include "host/ed/edss.h"
 #include "kor01/arxtools.h"
 #include "kor02/model/kornote.h"
@@ -20,9 +21,10 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 
 // Runs a crossing selection of device blocks over the search square around
-// point and calls visit(entity name) for each, in selection order.
+// point and calls visit(entity name, device record) for each block that
+// carries a device record, in selection order.
 template <typename Visit>
-void forEachDeviceBlockNear(const AcGePoint3d& point, Visit visit) {
+void forEachDeviceNear(const AcGePoint3d& point, Visit visit) {
     resbuf* filter = acutBuildList(RTDXF0, L"INSERT", 0);
     const AcGePoint3d first(point.x + SearchWindowHalfSize, point.y + SearchWindowHalfSize, 0.0);
     const AcGePoint3d second(point.x - SearchWindowHalfSize, point.y - SearchWindowHalfSize, 0.0);
@@ -32,7 +34,11 @@ void forEachDeviceBlockNear(const AcGePoint3d& point, Visit visit) {
         acedSSLength(ss, &count);
         for (long i = 0; i < count; ++i) {
             ads_name entity = {0, 0};
-            if (acedSSName(ss, i, entity) == RTNORM) visit(entity);
+            if (acedSSName(ss, i, entity) != RTNORM) continue;
+            VQDefEntity* object = GUEntity.OpenDefEntity(entity, 1, false);
+            if (!object) continue;
+            if (object->IsKindOf(&CKorNote::classCKorNote)) visit(entity, static_cast<const CKorNote*>(object));
+            object->CloseDefEntity();
         }
         acedSSFree(ss);
     }
@@ -78,24 +84,18 @@ void RemoveCollinearVertices(AcDbPolyline* pline) {
 int FindNearestFreePort(const AcGePoint3d& point, AcDbObjectId& device, int& port) {
     double best = 1e8;
     int found = 0;
-    forEachDeviceBlockNear(point, [&](const ads_name entity) {
-        VQDefEntity* object = GUEntity.OpenDefEntity(entity, 1, false);
-        if (!object) return;
-        if (object->IsKindOf(&CKorNote::classCKorNote)) {
-            const auto* note = static_cast<const CKorNote*>(object);
-            for (int i = 0; i < note->m_arrPorts.length(); ++i) {
-                const CKorPort* p = note->m_arrPorts[i];
-                if (p->m_bLinked != 0) continue;
-                const double d = p->m_ptPos.distanceTo(point);
-                if (d < best) {
-                    best = d;
-                    acdbGetObjectId(device, entity);
-                    port = i;
-                    found = 1;
-                }
+    forEachDeviceNear(point, [&](const ads_name entity, const CKorNote* note) {
+        for (int i = 0; i < note->m_arrPorts.length(); ++i) {
+            const CKorPort* p = note->m_arrPorts[i];
+            if (p->m_bLinked != 0) continue;
+            const double d = p->m_ptPos.distanceTo(point);
+            if (d < best) {
+                best = d;
+                acdbGetObjectId(device, entity);
+                port = i;
+                found = 1;
             }
         }
-        object->CloseDefEntity();
     });
     return found;
 }
@@ -103,26 +103,28 @@ int FindNearestFreePort(const AcGePoint3d& point, AcDbObjectId& device, int& por
 int FindDeviceNear(const AcGePoint3d& point, ads_name device) {
     double best = std::numeric_limits<double>::infinity();
     int found = 0;
-    forEachDeviceBlockNear(point, [&](const ads_name entity) {
-        VQDefEntity* object = GUEntity.OpenDefEntity(entity, 1, false);
-        if (!object) return;
-        if (object->IsKindOf(&CKorNote::classCKorNote)) {
-            const auto* note = static_cast<const CKorNote*>(object);
-            // A cable reaches a device at a port: the nearest port counts,
-            // the insertion point for a device without ports.
-            double distance = std::numeric_limits<double>::infinity();
-            for (const CKorPort* p : note->m_arrPorts) distance = std::min(distance, p->m_ptPos.distanceTo(point));
-            if (note->m_arrPorts.isEmpty()) distance = note->GetInsertPt().distanceTo(point);
-            if (distance < best) {
-                best = distance;
-                device[0] = entity[0];
-                device[1] = entity[1];
-                found = 1;
-            }
+    forEachDeviceNear(point, [&](const ads_name entity, const CKorNote* note) {
+        // A cable reaches a device at a port: the nearest port counts,
+        // the insertion point for a device without ports.
+        double distance = std::numeric_limits<double>::infinity();
+        for (const CKorPort* p : note->m_arrPorts) distance = std::min(distance, p->m_ptPos.distanceTo(point));
+        if (note->m_arrPorts.isEmpty()) distance = note->GetInsertPt().distanceTo(point);
+        if (distance < best) {
+            best = distance;
+            device[0] = entity[0];
+            device[1] = entity[1];
+            found = 1;
         }
-        object->CloseDefEntity();
     });
     return found;
+}
+
+void DrawEndMark(const AcGePoint3d& at, double halfSide, int color) {
+    const ads_point corners[4] = {{at.x - halfSide, at.y - halfSide, 0.0},
+                                  {at.x + halfSide, at.y - halfSide, 0.0},
+                                  {at.x + halfSide, at.y + halfSide, 0.0},
+                                  {at.x - halfSide, at.y + halfSide, 0.0}};
+    for (int i = 0; i < 4; ++i) acedGrDraw(corners[i], corners[(i + 1) % 4], color, 1);
 }
 
 int MoveCableEndOrtho(AcDbPolyline* cable, int vertex, const AcGePoint3d& target) {

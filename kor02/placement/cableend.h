@@ -1,7 +1,7 @@
 // Geometry of cable ends: the record of one end taking part in a
 // connection search, the searches for a free port or a device around a
 // point, the square end move of a cable polyline, and the clean-up of
-// point lists and polylines.
+// point lists and polylines, and the temporary mark drawn on an end.
 #pragma once
 
 #include "host/db/dbents.h"
@@ -45,6 +45,10 @@ int FindNearestFreePort(const AcGePoint3d& point, AcDbObjectId& device, int& por
 // point when it has none); of equal distances the first found. 1 and
 // device set, else 0.
 int FindDeviceNear(const AcGePoint3d& point, ads_name device);
+
+// Draws a temporary square of side 2 * halfSide centred on at, in color:
+// the mark shown on a port or a link end until the next regeneration.
+void DrawEndMark(const AcGePoint3d& at, double halfSide, int color);
 
 // Moves vertex (0 or the last) of a polyline open for write onto target,
 // moving its neighbour so that a square corner stays square. 1 when the

@@ -6,6 +6,7 @@
 
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
+#include "kor02/placement/cableend.h"
 #include "kor02/placement/links.h"
 
 #include "kor01/arxtools.h"
@@ -76,14 +77,6 @@ private:
     std::vector<EndEntry> m_entries;
     Tree m_tree;
 };
-
-void drawMark(const AcGePoint3d& p) {
-    const ads_point corners[4] = {{p.x - kMarkHalfSide, p.y - kMarkHalfSide, 0.0},
-                                  {p.x + kMarkHalfSide, p.y - kMarkHalfSide, 0.0},
-                                  {p.x + kMarkHalfSide, p.y + kMarkHalfSide, 0.0},
-                                  {p.x - kMarkHalfSide, p.y + kMarkHalfSide, 0.0}};
-    for (int i = 0; i < 4; ++i) acedGrDraw(corners[i], corners[(i + 1) % 4], kMarkColor, 1);
-}
 
 // One end of a link as ShowLinkMarks collects it: from a cable end (side
 // -1) or from a device port (side -2); 0 once paired.
@@ -366,7 +359,7 @@ void ShowLinkMarks(const AcDbObjectIdArray& ids) {
         waiting.erase(it);
     }
     std::sort(paired.begin(), paired.end());
-    for (size_t index : paired) drawMark(records[index].m_ptPos);
+    for (size_t index : paired) DrawEndMark(records[index].m_ptPos, kMarkHalfSide, kMarkColor);
 }
 
 void clk() {

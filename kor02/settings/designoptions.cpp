@@ -78,13 +78,9 @@ constexpr std::array<int CDesignOptions::*, 8> kNetworkColors = {
     &CDesignOptions::m_nWCDMAColor,  &CDesignOptions::m_nCDMA2000Color, &CDesignOptions::m_nPHSColor,
     &CDesignOptions::m_nDCSColor,    &CDesignOptions::m_nWLANColor};
 
-struct CableStyleMembers {
-    int CDesignOptions::*color;
-    int CDesignOptions::*width;
-    CString CDesignOptions::*linetype;
-};
-// In cable-kind order.
-constexpr std::array<CableStyleMembers, 6> kCableStyles = {{
+}  // namespace
+
+const std::array<KorCableStyleMembers, 6> kKorCableStyles = {{
     {&CDesignOptions::m_l12LineColor, &CDesignOptions::m_l12LineWidth, &CDesignOptions::m_l12LineType},
     {&CDesignOptions::m_l78LineColor, &CDesignOptions::m_l78LineWidth, &CDesignOptions::m_l78LineType},
     {&CDesignOptions::m_lTiaoLineColor, &CDesignOptions::m_lTiaoLineWidth, &CDesignOptions::m_lTiaoLineType},
@@ -92,8 +88,6 @@ constexpr std::array<CableStyleMembers, 6> kCableStyles = {{
     {&CDesignOptions::m_lWQLineColor, &CDesignOptions::m_lWQLineWidth, &CDesignOptions::m_lWQLineType},
     {&CDesignOptions::m_l8DLineColor, &CDesignOptions::m_l8DLineWidth, &CDesignOptions::m_l8DLineType},
 }};
-
-}  // namespace
 
 int KorLossSlotOfNetwork(int network) {
     static constexpr int slots[8] = {0, 1, 2, 3, 4, 7, 6, 5};
@@ -147,7 +141,7 @@ int CDesignOptions::GetNetworkColor(int network) const {
 
 void CDesignOptions::GetCableStyle(int cableKind, int& color, double& width, CString& linetype) const {
     if (cableKind < 0 || cableKind >= 6) return;
-    const CableStyleMembers& m = kCableStyles[static_cast<size_t>(cableKind)];
+    const KorCableStyleMembers& m = kKorCableStyles[static_cast<size_t>(cableKind)];
     color = this->*m.color;
     width = static_cast<double>(this->*m.width);
     linetype = this->*m.linetype;

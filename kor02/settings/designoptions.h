@@ -8,6 +8,7 @@
 
 #include "host/mfc/afx.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,15 @@ public:
 
 // The one settings object of the module.
 extern CDesignOptions theOptions;
+
+// The three style members of a cable kind.
+struct KorCableStyleMembers {
+    int CDesignOptions::*color;
+    int CDesignOptions::*width;
+    CString CDesignOptions::*linetype;
+};
+// The style members of the six cable kinds, in cable kind order.
+extern const std::array<KorCableStyleMembers, 6> kKorCableStyles;
 
 // The slot (0 to 7) of a network index in every loss row: GSM, CDMA,
 // TD-SCDMA, WCDMA, CDMA2000 keep their place, WLAN is sixth, DCS seventh,

@@ -9,8 +9,6 @@
 #include "kor02/shell/korcommands.h"
 #include "kor02/shell/kormodule.h"
 
-#include "host/ed/eddoc.h"
-
 #include <array>
 
 namespace {
@@ -139,10 +137,7 @@ BOOL CDlgAttenSetting::OnInitDialog() {
 }
 
 void subv() {
-    acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle());
-    struct PopResource {
-        ~PopResource() { acDocManagerPtr()->popResourceHandle(); }
-    } pop;
+    const KorModuleResourceScope resources;
     CDlgAttenSetting sheet(nullptr);
     sheet.DoModal();
 }

@@ -10,7 +10,6 @@
 
 #include "host/db/database.h"
 #include "host/db/dbtables.h"
-#include "host/ed/eddoc.h"
 #include "host/ed/edget.h"
 
 #include <cwchar>
@@ -28,21 +27,6 @@ const _GC_COL kLineStyleColumns[] = {
     {L"线型", GC_CELL_LIST, GC_VALUE_STRING, 150, theLineTypeList},
 };
 constexpr int kLineStyleColumnCount = static_cast<int>(sizeof kLineStyleColumns / sizeof kLineStyleColumns[0]);
-
-// The three style members of each cable kind, in cable kind order.
-struct CableStyleRow {
-    int CDesignOptions::*color;
-    int CDesignOptions::*width;
-    CString CDesignOptions::*linetype;
-};
-constexpr CableStyleRow kCableStyleRows[6] = {
-    {&CDesignOptions::m_l12LineColor, &CDesignOptions::m_l12LineWidth, &CDesignOptions::m_l12LineType},
-    {&CDesignOptions::m_l78LineColor, &CDesignOptions::m_l78LineWidth, &CDesignOptions::m_l78LineType},
-    {&CDesignOptions::m_lTiaoLineColor, &CDesignOptions::m_lTiaoLineWidth, &CDesignOptions::m_lTiaoLineType},
-    {&CDesignOptions::m_lXLLineColor, &CDesignOptions::m_lXLLineWidth, &CDesignOptions::m_lXLLineType},
-    {&CDesignOptions::m_lWQLineColor, &CDesignOptions::m_lWQLineWidth, &CDesignOptions::m_lWQLineType},
-    {&CDesignOptions::m_l8DLineColor, &CDesignOptions::m_l8DLineWidth, &CDesignOptions::m_l8DLineType},
-};
 
 // A radio group with no button checked reads back -1; the stored value is
 // then kept rather than replaced by a value that names no choice.
@@ -105,7 +89,7 @@ BOOL CDlgLineStyle::OnInitDialog() {
     CDialog::OnInitDialog();
     m_grid.Init(kLineStyleColumns, kLineStyleColumnCount);
     for (int kind = 0; kind < 6; ++kind) {
-        const CableStyleRow& style = kCableStyleRows[kind];
+        const KorCableStyleMembers& style = kKorCableStyles[static_cast<size_t>(kind)];
         void* const values[kLineStyleColumnCount] = {&theOptions.m_strLineNames[KorCableDisplayPosition(kind)],
                                                      &(theOptions.*style.color), &(theOptions.*style.width),
                                                      &(theOptions.*style.linetype)};
@@ -206,10 +190,7 @@ void CDlgBaseSetting::OnOK() {
 }
 
 void krconfig() {
-    acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle());
-    struct PopResource {
-        ~PopResource() { acDocManagerPtr()->popResourceHandle(); }
-    } pop;
+    const KorModuleResourceScope resources;
     CDlgBaseSetting sheet(nullptr);
     sheet.DoModal();
 }

@@ -13,6 +13,7 @@
 
 #include "kor01/cbregister.h"
 
+#include "host/ed/eddoc.h"
 #include "host/ed/edwin.h"
 
 namespace {
@@ -74,6 +75,10 @@ void registerGridClass() {
 HINSTANCE KorModuleInstance() { return g_instance; }
 
 HINSTANCE KorModuleResourceHandle() { return g_extension.moduleResource; }
+
+KorModuleResourceScope::KorModuleResourceScope() { acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle()); }
+
+KorModuleResourceScope::~KorModuleResourceScope() { acDocManagerPtr()->popResourceHandle(); }
 
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     g_instance = instance;

@@ -27,6 +27,16 @@ struct KorExtensionModule {
 HINSTANCE KorModuleInstance();
 HINSTANCE KorModuleResourceHandle();
 
+// Keeps the module's resources current for its lifetime: pushes the
+// module's resource handle on the document manager and pops it again.
+class KorModuleResourceScope {
+public:
+    KorModuleResourceScope();
+    ~KorModuleResourceScope();
+    KorModuleResourceScope(const KorModuleResourceScope&) = delete;
+    KorModuleResourceScope& operator=(const KorModuleResourceScope&) = delete;
+};
+
 // The loader's call at process attach and detach; always TRUE.
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 

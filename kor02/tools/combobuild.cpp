@@ -124,46 +124,35 @@ void classifyCell(CComboCell* cell, const CArray<CComboLink*, CComboLink*>& link
         }
     }
     auto enters = [&](int side) { return std::find(enteringSides.begin(), enteringSides.end(), side) != enteringSides.end(); };
+    auto become = [cell](const wchar_t* block, int kind, int subKind) {
+        cell->m_strBlockName = block;
+        cell->m_nKind = kind;
+        cell->m_nSubKind = subKind;
+    };
+    auto splitter = [&](const wchar_t* block, int subKind) {
+        become(block, 2, subKind);
+        cell->m_bSplitter = 1;
+    };
     cell->m_strBlockName.Empty();
     switch (sides.size()) {
-    case 1:
-        cell->m_strBlockName = L"连接点";
-        cell->m_nKind = 1;
-        cell->m_nSubKind = 10000;
-        break;
+    case 1: become(L"连接点", 1, 10000); break;
     case 3:
         if (sides[0] == sides[1] || sides[0] == sides[2] || sides[1] == sides[2]) {
-            cell->m_strBlockName = L"二功分器";
-            cell->m_nKind = 2;
-            cell->m_nSubKind = 8;
-            cell->m_bSplitter = 1;
+            splitter(L"二功分器", 8);
         } else {
             cell->m_nKind = 3;
             if (enters(kSidePlusX)) {
                 const bool up = std::find(sides.begin(), sides.end(), kSidePlusY) != sides.end();
-                cell->m_strBlockName = up ? L"向上耦合器" : L"向下耦合器";
-                cell->m_nSubKind = up ? 11 : 12;
+                become(up ? L"向上耦合器" : L"向下耦合器", 3, up ? 11 : 12);
             } else if (enters(kSidePlusY)) {
-                cell->m_strBlockName = L"向右耦合器";
-                cell->m_nSubKind = 14;
+                become(L"向右耦合器", 3, 14);
             } else if (enters(kSideMinusY)) {
-                cell->m_strBlockName = L"向右耦合器";
-                cell->m_nSubKind = 13;
+                become(L"向右耦合器", 3, 13);
             }
         }
         break;
-    case 4:
-        cell->m_strBlockName = L"三功分器";
-        cell->m_nKind = 2;
-        cell->m_nSubKind = 9;
-        cell->m_bSplitter = 1;
-        break;
-    case 5:
-        cell->m_strBlockName = L"四功分器";
-        cell->m_nKind = 2;
-        cell->m_nSubKind = 10;
-        cell->m_bSplitter = 1;
-        break;
+    case 4: splitter(L"三功分器", 9); break;
+    case 5: splitter(L"四功分器", 10); break;
     default:
         break;  // no device of this shape: the cell is left out
     }

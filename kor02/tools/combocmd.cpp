@@ -1,6 +1,5 @@
 // The command mm: the selected connection points, a layout chosen by its
 // picture among those for their number, and the combination built.
-#include "host/ed/eddoc.h"
 #include "kor01/arxtools.h"
 #include "kor01/pnxpath.h"
 #include "kor02/model/kornote.h"
@@ -10,21 +9,8 @@
 #include "kor02/tools/dlgchooser.h"
 #include "kordb/kordb.h"
 
-namespace {
-
-// The module's resources current while the chooser runs.
-class ModuleResources {
-public:
-    ModuleResources() { acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle()); }
-    ~ModuleResources() { acDocManagerPtr()->popResourceHandle(); }
-    ModuleResources(const ModuleResources&) = delete;
-    ModuleResources& operator=(const ModuleResources&) = delete;
-};
-
-}  // namespace
-
 void mm() {
-    ModuleResources resources;
+    const KorModuleResourceScope resources;
     resbuf* filter = acutBuildList(RTDXF0, L"INSERT", -3, 1001, L"KORAPPNAME", 0);
     AcDbObjectIdArray ids = GUARXTOOLS.SelectObjects(filter, L"\n选择对象:");
     acutRelRb(filter);

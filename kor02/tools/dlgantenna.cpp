@@ -9,8 +9,6 @@
 
 #include "kor01/pnxpath.h"
 
-#include "host/ed/eddoc.h"
-
 namespace {
 
 // One row of the antenna table: the picture file in the system folder's
@@ -31,21 +29,16 @@ constexpr int kDirectionalSubKind = 22;
 // The row the user double-clicked, or null when the chooser was cancelled
 // or confirmed without a choice.
 const DirectionalAntenna* ChooseAntenna() {
-    acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle());
-    const DirectionalAntenna* chosen = nullptr;
-    {
-        CDlgFScreenTypeLib chooser(nullptr);
-        for (const DirectionalAntenna& row : kDirectionalAntennas) {
-            auto* item = new ChooserItem;
-            item->SetPicturePath(Pnx_GetPnxPath() + L"\\ICON\\" + row.picture);
-            item->m_pRow = &row;
-            chooser.m_arrItems.Add(item);
-        }
-        if (chooser.DoModal() == IDOK && chooser.m_pChosen)
-            chosen = static_cast<const DirectionalAntenna*>(chooser.m_pChosen->m_pRow);
+    const KorModuleResourceScope resources;
+    CDlgFScreenTypeLib chooser(nullptr);
+    for (const DirectionalAntenna& row : kDirectionalAntennas) {
+        auto* item = new ChooserItem;
+        item->SetPicturePath(Pnx_GetPnxPath() + L"\\ICON\\" + row.picture);
+        item->m_pRow = &row;
+        chooser.m_arrItems.Add(item);
     }
-    acDocManagerPtr()->popResourceHandle();
-    return chosen;
+    if (chooser.DoModal() != IDOK || !chooser.m_pChosen) return nullptr;
+    return static_cast<const DirectionalAntenna*>(chooser.m_pChosen->m_pRow);
 }
 
 }  // namespace

@@ -51,13 +51,6 @@ bool LeadingInteger(const CString& text, int& value) {
     return true;
 }
 
-CKorNote* OpenDevice(const AcDbObjectId& id, int mode) {
-    VQDefEntity* object = GUEntity.OpenDefEntity(id, mode, false);
-    CKorNote* device = CKorNote::Cast(object);
-    if (object && !device) object->CloseDefEntity();
-    return device;
-}
-
 }  // namespace
 
 CDlgDeviceProp::CDlgDeviceProp(CWnd* parent) : CKorDialog(IDD_DEVICE_PROP, parent) {}
@@ -76,7 +69,7 @@ void CDlgDeviceProp::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgDeviceProp::OnInitDialog() {
     CKorDialog::OnInitDialog();
-    CKorNote* device = OpenDevice(m_id, 1);
+    CKorNote* device = CKorNote::Open(m_id, 1);
     if (!device) return TRUE;
     const int kind = device->m_nKind;
     switch (kind) {
@@ -125,7 +118,7 @@ BOOL CDlgDeviceProp::OnInitDialog() {
 
 void CDlgDeviceProp::OnOK() {
     if (!UpdateData(TRUE)) return;
-    if (CKorNote* device = OpenDevice(m_id, 2)) {
+    if (CKorNote* device = CKorNote::Open(m_id, 2)) {
         const int kind = device->m_nKind;
         device->m_nFloor = m_nFloor;
         device->m_nSerial = m_nSerial;

@@ -13,13 +13,6 @@ const int kLevelEdits[8] = {IDC_NET_GSM, IDC_NET_CDMA, IDC_NET_TDSCDMA, IDC_NET_
 
 bool IsNetwork(long network) { return network >= 0 && network < 8; }
 
-CKorNote* OpenDevice(const AcDbObjectId& id, int mode) {
-    VQDefEntity* object = GUEntity.OpenDefEntity(id, mode, false);
-    CKorNote* device = CKorNote::Cast(object);
-    if (object && !device) object->CloseDefEntity();
-    return device;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgLinkPointLevel, CKorDialog)
@@ -37,7 +30,7 @@ void CDlgLinkPointLevel::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgLinkPointLevel::OnInitDialog() {
     CKorDialog::OnInitDialog();
-    CKorNote* device = OpenDevice(m_id, 1);
+    CKorNote* device = CKorNote::Open(m_id, 1);
     if (!device) return TRUE;
     if (device->m_arrPorts.length() > 0) {
         const CKorPort* first = device->m_arrPorts[0];
@@ -56,7 +49,7 @@ void CDlgLinkPointLevel::OnGsmChanged() {}
 
 void CDlgLinkPointLevel::OnOK() {
     if (!UpdateData(TRUE)) return;
-    if (CKorNote* device = OpenDevice(m_id, 2)) {
+    if (CKorNote* device = CKorNote::Open(m_id, 2)) {
         for (int p = 0; p < device->m_arrPorts.length(); ++p) {
             CKorPort* port = device->m_arrPorts[p];
             for (int i = 0; i < port->m_arrLevels.length(); ++i) {

@@ -4,21 +4,16 @@
 
 #include "kor02/shell/kormodule.h"
 
-#include "host/ed/eddoc.h"
-
 const wchar_t* const kInstallStatusNames[5] = {L"新增", L"更换", L"原有", L"利旧", L"移位"};
 
 namespace {
 
 template <class Dialog>
 void RunPropertyDialog(const AcDbObjectId* id) {
-    acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle());
-    {
-        Dialog dialog(nullptr);
-        if (id) dialog.m_id = *id;
-        dialog.DoModal();
-    }
-    acDocManagerPtr()->popResourceHandle();
+    const KorModuleResourceScope resources;
+    Dialog dialog(nullptr);
+    if (id) dialog.m_id = *id;
+    dialog.DoModal();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "kor02/tools/propcmds.h"
 
 #include "host/db/dbtables.h"
-#include "host/ed/eddoc.h"
 #include "host/ed/edget.h"
 #include "host/ed/edprint.h"
 #include "kor01/arxtools.h"
@@ -16,35 +15,15 @@
 
 #include <cwctype>
 
-CToolCommandScope::CToolCommandScope() {
-    acDocManagerPtr()->pushResourceHandle(KorModuleResourceHandle());
-    m_previousSuspension = GUEntity.CloseDefEntityReactor(1);
-}
+CToolCommandScope::CToolCommandScope() : m_previousSuspension(GUEntity.CloseDefEntityReactor(1)) {}
 
-CToolCommandScope::~CToolCommandScope() {
-    GUEntity.CloseDefEntityReactor(m_previousSuspension);
-    acDocManagerPtr()->popResourceHandle();
-}
+CToolCommandScope::~CToolCommandScope() { GUEntity.CloseDefEntityReactor(m_previousSuspension); }
 
 AcDbObjectIdArray SelectDesignObjects(const wchar_t* entityTypes) {
     resbuf* filter = acutBuildList(RTDXF0, entityTypes, -3, 1001, L"KORAPPNAME", 0);
     AcDbObjectIdArray ids = GUARXTOOLS.SelectObjects(filter, L"\n选择对象:");
     acutRelRb(filter);
     return ids;
-}
-
-void ErasePortLabel(AcDbObjectId blockRefId, const wchar_t* tag) {
-    AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(blockRefId, AcDb::kForRead);
-    if (!entity) return;
-    if (const AcDbBlockReference* block = AcDbBlockReference::cast(entity)) {
-        AcDbObjectIterator* it = block->attributeIterator();
-        for (it->start(); !it->done(); it->step()) {
-            AcDbObjectPointer<AcDbAttribute> attribute(it->objectId(), AcDb::kForWrite);
-            if (attribute && CString(attribute->tag()).CompareNoCase(tag) == 0) attribute->erase();
-        }
-        delete it;
-    }
-    entity->close();
 }
 
 namespace {
@@ -249,7 +228,7 @@ void sdp() {
                 device->ModGradeOpen(2);
                 device->m_bShowLevels = 1;
                 // The port's label is written anew, not added to what it showed.
-                ErasePortLabel(device->GetSafeName(), port->m_strName);
+                EraseAttributesTagged(device->GetSafeName(), port->m_strName);
                 port->UpdateAttribute();
             }
         });

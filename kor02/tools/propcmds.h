@@ -3,6 +3,8 @@
 // display of levels, codes, type texts and the gain-graphic layer.
 #pragma once
 
+#include "kor02/shell/kormodule.h"
+
 #include "host/db/dbmain.h"
 #include "host/db/resbuf.h"
 
@@ -17,13 +19,10 @@ public:
     CToolCommandScope& operator=(const CToolCommandScope&) = delete;
 
 private:
+    KorModuleResourceScope m_resources;
     int m_previousSuspension;
 };
 
 // The ids selected under the filter (entity types such as "INSERT,LWPOLYLINE"
 // with extended data of the plug-in) with the prompt "\n选择对象:".
 AcDbObjectIdArray SelectDesignObjects(const wchar_t* entityTypes);
-
-// Erases every attribute of the block reference whose tag is the name
-// (ignoring case); a port's label may be several attributes of its tag.
-void ErasePortLabel(AcDbObjectId blockRefId, const wchar_t* tag);

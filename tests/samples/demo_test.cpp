@@ -5,7 +5,8 @@
 #include "host/db/database.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
-#include "tests/support/korhosttest.h"
+#include "kor02/model/koropened.h"
+#include "tests/kor02/support/kor02test.h"
 #include "tests/support/korspawn.h"
 
 #include <algorithm>
@@ -18,12 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CloseDefEntity {
-    void operator()(VQDefEntity* object) const { object->CloseDefEntity(); }
-};
-using Opened = std::unique_ptr<VQDefEntity, CloseDefEntity>;
+using Opened = KorOpened<>;
 
-class DemoTest : public KorHostTest {};
+class DemoTest : public kor02test::Kor02Test {};
 
 TEST_F(DemoTest, TypicalRoadOnTheSampleFloor) {
     const fs::path out = tempDir() / "demo";
@@ -41,18 +39,13 @@ TEST_F(DemoTest, TypicalRoadOnTheSampleFloor) {
     }
 
     openDrawing(dxf);
-    ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so"));
+    ASSERT_NO_FATAL_FAILURE(loadPlugin());
     std::vector<AcDbObjectId> cables, devices;
-    ads_name ent = {0, 0}, next;
-    while (acdbEntNext(ent, next) == RTNORM) {
-        AcDbObjectId id;
-        acdbGetObjectId(id, next);
+    for (AcDbObjectId id : kor02test::entitiesOf(AcDbEntity::desc())) {
         if (Opened object{GUEntity.OpenDefEntity(id, 1)}) {
             if (object->IsKindOf(&CKorLine::classCKorLine)) cables.push_back(id);
             if (object->IsKindOf(&CKorNote::classCKorNote)) devices.push_back(id);
         }
-        ent[0] = next[0];
-        ent[1] = next[1];
     }
     ASSERT_EQ(cables.size(), 5u);
     ASSERT_EQ(devices.size(), 6u);

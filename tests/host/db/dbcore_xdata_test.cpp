@@ -195,7 +195,8 @@ TEST(DbFiler, RealsReadBackExactlyAndTextRoundTrips) {
     }
     EXPECT_EQ(g[6].text, "1.0");
     EXPECT_EQ(g[7].text.find('\n'), std::string::npos);
-    EXPECT_EQ(AcDbDxfFiler::toWide(g[7]), L"楼层^JB1");
+    EXPECT_EQ(g[7].text, "楼层^JB1");
+    EXPECT_EQ(AcDbDxfFiler::toWide(g[7]), L"楼层\nB1");
     std::int64_t iv = 0;
     EXPECT_TRUE(AcDbDxfFiler::parseInt(g[8], iv));
     EXPECT_EQ(iv, -2147483648LL);

@@ -3,7 +3,7 @@
 // test host with the module loaded. After every script every link of the
 // drawing is mutual or absent on both sides.
 #include "tests/kor02/links/linkfixture.h"
-#include "tests/support/korhosttest.h"
+#include "tests/kor02/support/kor02test.h"
 #include "tests/support/korspawn.h"
 
 #include "kor02/model/korline.h"
@@ -27,12 +27,11 @@ bool samePoint(const AcGePoint3d& a, const AcGePoint3d& b) {
     return std::abs(a.x - b.x) <= 1e-4 && std::abs(a.y - b.y) <= 1e-4;
 }
 
-class LinksTest : public KorHostTest {
+class LinksTest : public kor02test::Kor02Test {
 protected:
     void SetUp() override {
         KorHostTest::SetUp();
-        std::wstring why;
-        ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so", &why)) << korEdToUtf8(why);
+        ASSERT_NO_FATAL_FAILURE(loadPlugin());
         d = DrawDesign();
         ASSERT_TRUE(LinksSound());
     }

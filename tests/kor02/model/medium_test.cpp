@@ -8,7 +8,7 @@
 #include "host/db/dbtables.h"
 #include "host/ed/aced.h"
 #include "kor01/arxtools.h"
-#include "tests/support/korhosttest.h"
+#include "tests/kor02/support/kor02test.h"
 
 #include <numbers>
 
@@ -66,20 +66,6 @@ std::vector<double> defaultValues() {
     return values;
 }
 
-std::vector<AcDbObjectId> entitiesOf(const AcRxClass* cls) {
-    std::vector<AcDbObjectId> ids;
-    ads_name ent = {0, 0};
-    ads_name next;
-    while (acdbEntNext(ent, next) == RTNORM) {
-        AcDbObjectId id;
-        acdbGetObjectId(id, next);
-        if (id.objectClass() && id.objectClass()->isDerivedFrom(cls)) ids.push_back(id);
-        ent[0] = next[0];
-        ent[1] = next[1];
-    }
-    return ids;
-}
-
 AcDbObjectId addStyled(AcDbEntity* entity) {
     GUARXTOOLS.addNewLayer(L"墙");
     entity->setLayer(L"墙");
@@ -90,12 +76,11 @@ AcDbObjectId addStyled(AcDbEntity* entity) {
 
 }  // namespace
 
-class MediumTest : public KorHostTest {
+class MediumTest : public kor02test::Kor02Test {
 protected:
     void SetUp() override {
-        KorHostTest::SetUp();
-        std::wstring error;
-        ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so", &error)) << korEdToUtf8(error);
+        Kor02Test::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loadPlugin());
     }
 };
 
@@ -162,9 +147,9 @@ TEST_F(MediumTest, JzlineDrawsAMediumPolyline) {
     ASSERT_TRUE(r.ok()) << r;
     EXPECT_TRUE(r.contains(L"第一点:")) << r;
     EXPECT_TRUE(r.contains(L"下一点:")) << r;
-    const std::vector<AcDbObjectId> plines = entitiesOf(AcDbPolyline::desc());
+    const std::vector<AcDbObjectId> plines = kor02test::entitiesOf(AcDbPolyline::desc());
     ASSERT_EQ(plines.size(), 1u);
-    EXPECT_TRUE(entitiesOf(AcDbLine::desc()).empty());  // the rubber-band lines are gone
+    EXPECT_TRUE(kor02test::entitiesOf(AcDbLine::desc()).empty());  // the rubber-band lines are gone
     EXPECT_EQ(lookOf(plines[0]), (Look{L"介质", 6, L"BYLAYER", 1.0}));
     EXPECT_EQ(widthsOf(plines[0]), (std::vector<std::pair<double, double>>(3, {50.0, 50.0})));
     EXPECT_EQ(mediumValues(plines[0]), defaultValues());
@@ -183,6 +168,6 @@ TEST_F(MediumTest, JzlineEndedEarlyLeavesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const KorHostRun r = run(c.script);
-        EXPECT_TRUE(entitiesOf(AcDbEntity::desc()).empty()) << r;
+        EXPECT_TRUE(kor02test::entitiesOf(AcDbEntity::desc()).empty()) << r;
     }
 }

@@ -7,11 +7,8 @@
 #include "kor01/arxtools.h"
 #include "kor02/placement/feederbuilder.h"
 #include "kor02/settings/designoptions.h"
-#include "tests/host/dxf/dxfcheck.h"
 #include "tests/host/dxf/ezdxfaudit.h"
 
-#include <fstream>
-#include <sstream>
 
 using namespace modeltest;
 
@@ -61,14 +58,7 @@ TEST_F(DrawingTest, TypedLabelledStyledDrawingSurvivesSaveAndAudit) {
     const AcDbHandle plineHandle = pline.handle(), deviceHandle = device.handle();
     saveAndReload(file);
 
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(dxfInvariantProblems(text.str()), std::vector<std::string>{});
-    if (ezdxfAvailable()) {
-        std::string output;
-        EXPECT_TRUE(ezdxfAuditPasses(file, output)) << output;
-    }
+    expectSoundDxf(file);
 
     AcDbObjectId cableId, deviceId;
     ASSERT_EQ(db()->getAcDbObjectId(cableId, false, plineHandle), Acad::eOk);

@@ -3,47 +3,12 @@
 // truncated records, and the fields after a save and reload of the drawing;
 // the display names and the small kind lookups.
 #include "tests/kor02/model/modeltest.h"
-
-#include <sstream>
+#include "tests/kor02/model/records_items.h"
 
 using namespace modeltest;
+using namespace recordtest;
 
 namespace {
-
-std::string itemText(const VQItem& item) {
-    std::ostringstream out;
-    out.precision(17);
-    switch (item.type) {
-    case VQItemType::kInt: out << "i:" << item.integer; break;
-    case VQItemType::kLong: out << "l:" << item.integer; break;
-    case VQItemType::kDouble: out << "d:" << item.real; break;
-    case VQItemType::kObjectId: out << "o:" << item.id.handle().toHex(); break;
-    case VQItemType::kPoint:
-        out << "p" << item.pointFlag << ":" << item.point.x << "," << item.point.y << "," << item.point.z;
-        break;
-    case VQItemType::kString: {
-        std::string narrow;
-        for (wchar_t c : item.text) narrow += static_cast<char>(c);
-        out << "s:" << narrow;
-        break;
-    }
-    }
-    return out.str();
-}
-
-std::vector<std::string> itemTexts(const VQItems& items) {
-    std::vector<std::string> texts;
-    for (const VQItem& item : items) texts.push_back(itemText(item));
-    return texts;
-}
-
-std::string o(AcDbObjectId id) { return "o:" + id.handle().toHex(); }
-
-VQItems itemsOf(VQDefEntity& object) {
-    VQWriteFiler filer;
-    EXPECT_EQ(object.WriteFields(&filer), RTNORM);
-    return filer.Items();
-}
 
 // A cable with every field away from its default.
 void fillCable(CKorLine& c, AcDbObjectId start, AcDbObjectId end, AcDbObjectId label) {

@@ -3,8 +3,12 @@
 
 #include "host/dxf/dxffile.h"
 #include "kor01/arxtools.h"
+#include "tests/host/dxf/dxfcheck.h"
+#include "tests/host/dxf/ezdxfaudit.h"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace modeltest {
@@ -147,6 +151,17 @@ void ModelTest::saveAndReload(const std::filesystem::path& path) {
     m_db = std::move(loaded);
     acdbHostApplicationServices()->setWorkingDatabase(m_db.get());
     GUEntity.WatchDatabase(m_db.get());
+}
+
+void ModelTest::expectSoundDxf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(dxfInvariantProblems(text.str()), std::vector<std::string>{});
+    if (ezdxfAvailable()) {
+        std::string output;
+        EXPECT_TRUE(ezdxfAuditPasses(path, output)) << output;
+    }
 }
 
 }  // namespace modeltest

@@ -8,6 +8,7 @@
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 #include "kor02/model/korclasses.h"
+#include "kor02/model/koropened.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,8 @@ AcDbObjectId insertBlock(AcDbObjectId block, const AcGePoint3d& position, double
 void attachNote(AcDbObjectId blockRef, const std::vector<AcGePoint3d>& portOffsets);
 
 // A data object opened by the framework, released with CloseDefEntity.
-struct CloseDefEntity {
-    void operator()(VQDefEntity* object) const { object->CloseDefEntity(); }
-};
 template <typename T>
-using Opened = std::unique_ptr<T, CloseDefEntity>;
+using Opened = KorOpened<T>;
 
 // Opens the cable / device of the entity for reading (the test fails when
 // there is none).
@@ -77,6 +75,9 @@ protected:
     // Saves the working drawing as DXF and makes the file read back the
     // working drawing.
     void saveAndReload(const std::filesystem::path& path);
+    // The saved file keeps the DXF invariants and, where ezdxf is
+    // installed, passes its audit.
+    static void expectSoundDxf(const std::filesystem::path& path);
     AcDbDatabase* db() const { return m_db.get(); }
 
 private:

@@ -7,12 +7,8 @@
 #include "tests/kor02/model/records_items.h"
 
 #include "host/db/dbdict.h"
-#include "tests/host/dxf/dxfcheck.h"
-#include "tests/host/dxf/ezdxfaudit.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 using namespace modeltest;
 using namespace recordtest;
@@ -315,14 +311,7 @@ TEST_F(RecordsTest, RecordsSurviveSaveAuditAndReload) {
 
     const std::filesystem::path file = tempDir() / "records.dxf";
     saveAndReload(file);
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(dxfInvariantProblems(text.str()), std::vector<std::string>{});
-    if (ezdxfAvailable()) {
-        std::string output;
-        EXPECT_TRUE(ezdxfAuditPasses(file, output)) << output;
-    }
+    expectSoundDxf(file);
 
     AcDbObjectId mediumId, frameId, breakId;
     ASSERT_EQ(db()->getAcDbObjectId(mediumId, false, mediumHandle), Acad::eOk);

@@ -34,20 +34,6 @@ Opened<T> openAs(AcDbObjectId id, int mode, const VQRuntimeClass* cls) {
 Opened<CKorLine> openCable(AcDbObjectId id, int mode) { return openAs<CKorLine>(id, mode, &CKorLine::classCKorLine); }
 Opened<CKorNote> openDevice(AcDbObjectId id, int mode) { return openAs<CKorNote>(id, mode, &CKorNote::classCKorNote); }
 
-std::vector<AcDbObjectId> entitiesOf(const AcRxClass* cls) {
-    std::vector<AcDbObjectId> ids;
-    ads_name ent = {0, 0};
-    ads_name next;
-    while (acdbEntNext(ent, next) == RTNORM) {
-        AcDbObjectId id;
-        acdbGetObjectId(id, next);
-        if (id.objectClass() && id.objectClass()->isDerivedFrom(cls)) ids.push_back(id);
-        ent[0] = next[0];
-        ent[1] = next[1];
-    }
-    return ids;
-}
-
 std::vector<AcGePoint3d> verticesOf(AcDbObjectId id) {
     std::vector<AcGePoint3d> points;
     AcDbObjectPointer<AcDbPolyline> pline(id, AcDb::kForRead);
@@ -88,8 +74,7 @@ std::wstring attributeText(AcDbObjectId device, const std::wstring& tag) {
 void CablesTest::SetUp() {
     KorHostTest::SetUp();
     fs::copy_file(KOR_BINARY_DIR "/bin/library/template.dxf", libraryDir() / "template.dxf");
-    std::wstring error;
-    ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so", &error)) << korEdToUtf8(error);
+    ASSERT_NO_FATAL_FAILURE(loadPlugin());
     m_savedDrawMode = wbn::m_nDrawMode;
     m_savedLineScale = wbn::m_dLineScale;
     wbn::m_nDrawMode = 0;

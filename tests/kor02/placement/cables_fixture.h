@@ -9,7 +9,8 @@
 #include "host/db/dbmain.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
-#include "tests/support/korhosttest.h"
+#include "kor02/model/koropened.h"
+#include "tests/kor02/support/kor02test.h"
 
 #include <memory>
 #include <string>
@@ -17,19 +18,15 @@
 
 namespace cabletest {
 
-struct CloseDefEntity {
-    void operator()(VQDefEntity* object) const { object->CloseDefEntity(); }
-};
 template <typename T>
-using Opened = std::unique_ptr<T, CloseDefEntity>;
+using Opened = KorOpened<T>;
 
 // The cable / device of the entity opened in the mode (1 read, 2 write);
 // null (and a test failure) when the entity carries none.
 Opened<CKorLine> openCable(AcDbObjectId id, int mode = 1);
 Opened<CKorNote> openDevice(AcDbObjectId id, int mode = 1);
 
-// Model space entities of the class, in creation order (erased ones left out).
-std::vector<AcDbObjectId> entitiesOf(const AcRxClass* cls);
+using kor02test::entitiesOf;
 // The polyline's vertices.
 std::vector<AcGePoint3d> verticesOf(AcDbObjectId pline);
 std::wstring layerOf(AcDbObjectId id);
@@ -38,7 +35,7 @@ double gsmLevel(AcDbObjectId device, int port);
 // The text of the device's attribute with that tag; empty when it has none.
 std::wstring attributeText(AcDbObjectId device, const std::wstring& tag);
 
-class CablesTest : public KorHostTest {
+class CablesTest : public kor02test::Kor02Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -16,8 +16,7 @@
 void DevicesTest::SetUp() {
     KorHostTest::SetUp();
     std::filesystem::copy_file(KOR_BINARY_DIR "/bin/library/template.dxf", libraryDir() / "template.dxf");
-    std::wstring error;
-    ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so", &error)) << std::string(error.begin(), error.end());
+    ASSERT_NO_FATAL_FAILURE(loadPlugin());
 }
 
 AcDbObjectId DevicesTest::makeCable(const std::vector<AcGePoint2d>& points) {

@@ -6,7 +6,7 @@
 #include "host/db/database.h"
 #include "host/db/dbents.h"
 #include "host/db/dbmain.h"
-#include "tests/support/korhosttest.h"
+#include "tests/kor02/support/kor02test.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ struct CableRecord {
     int startPort = -1, endPort = -1;
 };
 
-class DevicesTest : public KorHostTest {
+class DevicesTest : public kor02test::Kor02Test {
 protected:
     void SetUp() override;
 

@@ -22,8 +22,7 @@ bool sameValue(const OptionEntry& a, const OptionEntry& b) {
 
 void SheetsTest::SetUp() {
     KorHostTest::SetUp();
-    std::wstring why;
-    ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so", &why)) << korEdToUtf8(why);
+    ASSERT_NO_FATAL_FAILURE(loadPlugin());
     theOptions.BuildOptionTable(m_saved);
     for (int CDesignOptions::*member : kFrequencyMembers) m_savedFrequencies.push_back(theOptions.*member);
     for (const CString& name : theOptions.m_strLineNames) m_savedLineNames.push_back(name);

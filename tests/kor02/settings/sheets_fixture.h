@@ -5,14 +5,14 @@
 
 #include "kor02/settings/designoptions.h"
 
-#include "tests/support/korhosttest.h"
+#include "tests/kor02/support/kor02test.h"
 
 #include "host/db/database.h"
 
 #include <string>
 #include <vector>
 
-class SheetsTest : public KorHostTest {
+class SheetsTest : public kor02test::Kor02Test {
 protected:
     void SetUp() override;
     void TearDown() override;

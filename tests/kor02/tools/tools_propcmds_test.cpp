@@ -164,7 +164,8 @@ TEST_F(PropCommandsTest, CodeAndTypeDisplay) {
     ASSERT_TRUE(command({}, L"hcode").ok());
     EXPECT_EQ(deviceField(splitter, &CKorNote::m_bShowCode), 0);
     EXPECT_FALSE(hasTagged(attributes(splitter), L"CODE="));
-    EXPECT_FALSE(std::any_of(attributes(antenna).begin(), attributes(antenna).end(),
+    const std::vector<std::wstring> antennaAttributes = attributes(antenna);
+    EXPECT_FALSE(std::any_of(antennaAttributes.begin(), antennaAttributes.end(),
                              [](const std::wstring& a) { return a.find(L"ANT") != std::wstring::npos; }));
     ASSERT_TRUE(command({}, L"scode").ok());
     EXPECT_TRUE(hasTagged(attributes(splitter), L"CODE="));
