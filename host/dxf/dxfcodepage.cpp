@@ -1,6 +1,8 @@
 // Code page and escape decoding of DXF text values, through glibc's iconv.
 #include "host/dxf/dxfcodepage.h"
 
+#include "host/db/dbutf8.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -17,29 +19,8 @@ constexpr std::uint16_t kCp1252High[32] = {
 
 void appendCp1252(std::string& out, unsigned char b) {
     if (b < 0x80) out += static_cast<char>(b);
-    else if (b < 0xA0) korAppendUtf8(out, kCp1252High[b - 0x80]);
-    else korAppendUtf8(out, b);
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return 1;
-    std::size_t len;
-    std::uint32_t cp;
-    if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
-    else return 0;
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const unsigned char c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
+    else if (b < 0xA0) korUtf8Append(out, kCp1252High[b - 0x80]);
+    else korUtf8Append(out, b);
 }
 
 int hexDigit(char c) {
@@ -112,33 +93,6 @@ struct KorDxfTextDecoder::Converter {
     std::array<std::unique_ptr<Iconv>, 6> mbcs;
 };
 
-void korAppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-bool korIsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t len = utf8SequenceLength(s, i);
-        if (!len) return false;
-        i += len;
-    }
-    return true;
-}
-
 KorDxfTextDecoder::KorDxfTextDecoder() : m_conv(std::make_unique<Converter>()) {}
 KorDxfTextDecoder::~KorDxfTextDecoder() = default;
 
@@ -192,7 +146,7 @@ void KorDxfTextDecoder::convertBytes(std::string_view bytes, std::string& out, b
     // UTF-8 input: well-formed sequences pass, stray bytes are read as
     // Windows-1252 so that the text stays valid UTF-8.
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t len = utf8SequenceLength(bytes, i);
+        const std::size_t len = korUtf8SequenceLength(bytes, i);
         if (len) {
             out.append(bytes.data() + i, len);
             i += len;
@@ -237,7 +191,7 @@ void KorDxfTextDecoder::decodeEscapes(std::string& text) {
             if (cp == 0) {  // a NUL would cut the text short downstream
                 out.append(s.data() + i, used);
             } else {
-                korAppendUtf8(out, cp);
+                korUtf8Append(out, cp);
             }
             i += used;
             continue;

@@ -37,7 +37,3 @@ private:
     std::unique_ptr<Converter> m_conv;
 };
 
-// Appends the UTF-8 form of a code point.
-void korAppendUtf8(std::string& out, std::uint32_t cp);
-// True when the bytes are well-formed UTF-8.
-bool korIsValidUtf8(std::string_view s);

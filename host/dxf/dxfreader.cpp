@@ -6,9 +6,9 @@
 #include "host/db/dbents.h"
 #include "host/db/dbraw.h"
 #include "host/db/dbtables.h"
+#include "host/db/dbutf8.h"
 #include "host/dxf/dxfcodepage.h"
 #include "host/dxf/dxffile.h"
-#include "host/dxf/dxfstrings.h"
 #include "host/dxf/dxftokenizer.h"
 #include "host/dxf/dxfupgrade.h"
 
@@ -453,7 +453,7 @@ void Reader::readClasses() {
 const AcRxClass* Reader::classFor(const std::string& type) {
     auto it = m_classes.find(type);
     if (it != m_classes.end()) return it->second;
-    const AcRxClass* cls = AcRxClass::findByDxfName(korWiden(type));
+    const AcRxClass* cls = AcRxClass::findByDxfName(korUtf8ToWide(type));
     m_classes.emplace(type, cls);
     return cls;
 }
@@ -544,7 +544,7 @@ AcDbObject* Reader::makeObject(Item& item, bool entity) {
             return nullptr;
         }
     } else {
-        obj = korNewRawObject(korWiden(item.type), entity);
+        obj = korNewRawObject(korUtf8ToWide(item.type), entity);
         if (!obj) {
             objectProblem(item, "cannot be kept; skipped");
             return nullptr;
@@ -557,7 +557,7 @@ AcDbObject* Reader::makeObject(Item& item, bool entity) {
     if (readFields(obj, item, std::move(item.groups))) return obj;
     delete obj;
     // Keep what the class could not read verbatim instead of losing it.
-    AcDbObject* raw = korNewRawObject(korWiden(item.type), entity);
+    AcDbObject* raw = korNewRawObject(korUtf8ToWide(item.type), entity);
     if (raw && readFields(raw, item, item.groups)) {
         objectProblem(item, "kept unchanged because its groups could not be read");
         return raw;
@@ -601,7 +601,7 @@ void Reader::readTable(Item& tableItem) {
     const AcDbDxfGroup* nameGroup = firstGroup(tableItem.groups, 2);
     const std::string name = nameGroup ? trimmed(nameGroup->text) : std::string();
     KorTableKind kind{};
-    const bool known = korTableKindFromName(korWiden(name), kind);
+    const bool known = korTableKindFromName(korUtf8ToWide(name), kind);
     AcDbSymbolTable* table = nullptr;
     if (!known) {
         objectProblem(tableItem, "unknown table '" + name.substr(0, 40) + "' is skipped");
@@ -609,7 +609,7 @@ void Reader::readTable(Item& tableItem) {
         objectProblem(tableItem, "second " + name + " table: its records join the first");
         if (acdbOpenObject(table, m_db->tableId(kind), AcDb::kForWrite) != Acad::eOk) table = nullptr;
     } else {
-        table = korNewSymbolTable(korWiden(name));
+        table = korNewSymbolTable(korUtf8ToWide(name));
         const AcDbHandle h = itemHandle(tableItem);
         if (table && m_version < 1012) korDxfAddSubclassMarkers("TABLE", tableItem.groups);
         AcDbObjectId id;
@@ -648,7 +648,7 @@ void Reader::readTable(Item& tableItem) {
         item.line = t.line;
         if (!collect(item)) break;
         if (!table) continue;
-        AcDbSymbolTableRecord* rec = item.type.empty() ? nullptr : korNewSymbolTableRecord(korWiden(item.type));
+        AcDbSymbolTableRecord* rec = item.type.empty() ? nullptr : korNewSymbolTableRecord(korUtf8ToWide(item.type));
         if (!rec) {
             objectProblem(item, "is not a record of the " + name + " table; skipped");
             continue;
@@ -672,7 +672,7 @@ void Reader::readTable(Item& tableItem) {
         // Other tables keep a repeated name as the file has it (some
         // programs write a linetype twice).
         if (AcDbBlockTableRecord::cast(rec) && !m_db->findRecord(table->kind(), rec->name()).isNull()) {
-            objectProblem(item, std::string("'") + korNarrow(rec->name()).substr(0, 60) + "' is used twice in the " +
+            objectProblem(item, std::string("'") + korWideToUtf8(rec->name()).substr(0, 60) + "' is used twice in the " +
                                     name + " table; the second is skipped");
             delete rec;
             continue;
@@ -683,7 +683,7 @@ void Reader::readTable(Item& tableItem) {
         if (es == Acad::eOk) {
             ownBy(rec, item, table->objectId(), "table");
         } else {
-            objectProblem(item, std::string("'") + korNarrow(rec->name()).substr(0, 60) + "' cannot be added to the " +
+            objectProblem(item, std::string("'") + korWideToUtf8(rec->name()).substr(0, 60) + "' cannot be added to the " +
                                     name + " table (" + (es == Acad::eDuplicateRecordName ? "name used twice" : "invalid name") +
                                     "); skipped");
             rec->erase();
@@ -906,12 +906,12 @@ void Reader::readBlocks() {
             AcDbObjectId blockId = name.empty() ? AcDbObjectId::kNull : m_db->findRecord(KorTableKind::kBlock, name.c_str());
             if (blockId.isNull() && korIsValidSymbolName(name)) blockId = ensureBlock(name.c_str());
             if (blockId.isNull()) {
-                objectProblem(item, "invalid block name '" + korNarrow(name).substr(0, 60) + "'; block skipped");
+                objectProblem(item, "invalid block name '" + korWideToUtf8(name).substr(0, 60) + "'; block skipped");
                 delete begin;
                 continue;
             }
             if (!m_blocksDefined.insert(blockId.slot()).second) {
-                objectProblem(item, "block '" + korNarrow(name).substr(0, 60) + "' is defined twice; the second is skipped");
+                objectProblem(item, "block '" + korWideToUtf8(name).substr(0, 60) + "' is defined twice; the second is skipped");
                 delete begin;
                 continue;
             }
@@ -1051,7 +1051,7 @@ AcDbObjectId Reader::ensureBlock(const wchar_t* name) {
     if (!id.isNull()) return id;
     id = ensureRecord(KorTableKind::kBlock, name);
     if (m_version >= 1012 && !id.isNull())
-        problem(0, "block '" + korNarrow(name) + "' has no BLOCK_RECORD entry; one is created");
+        problem(0, "block '" + korWideToUtf8(name) + "' has no BLOCK_RECORD entry; one is created");
     return id;
 }
 
@@ -1102,7 +1102,7 @@ void Reader::completeDrawing() {
         AcDbObjectId existing;
         if (root->getAt(key, existing) == Acad::eOk) {
             if (AcDbDictionary::cast(m_db->objectPointer(existing))) continue;
-            problem(0, "the named-object dictionary's " + korNarrow(key) + " is not a dictionary; a new one is made");
+            problem(0, "the named-object dictionary's " + korWideToUtf8(key) + " is not a dictionary; a new one is made");
             root->remove(key);
         }
         AcDbDictionary* dict = new AcDbDictionary();
@@ -1145,7 +1145,7 @@ void Reader::completeLayouts() {
             {46, "0.0"}, {47, "0.0"}, {48, "0.0"}, {49, "0.0"}, {140, "0.0"}, {141, "0.0"},
             {142, "1.0"}, {143, "1.0"}, {70, model ? "1712" : "688"}, {72, "0"}, {73, "0"}, {74, "5"},
             {7, ""}, {75, "16"}, {76, "0"}, {77, "2"}, {78, "300"}, {147, "1.0"}, {148, "0.0"}, {149, "0.0"},
-            {100, "AcDbLayout"}, {1, korNarrow(s.name)}, {70, "1"}, {71, std::to_string(s.order)},
+            {100, "AcDbLayout"}, {1, korWideToUtf8(s.name)}, {70, "1"}, {71, std::to_string(s.order)},
             {10, "0.0"}, {20, "0.0"}, {11, "420.0"}, {21, "297.0"}, {12, "0.0"}, {22, "0.0"}, {32, "0.0"},
             {14, "0.0"}, {24, "0.0"}, {34, "0.0"}, {15, "420.0"}, {25, "297.0"}, {35, "0.0"}, {146, "0.0"},
             {13, "0.0"}, {23, "0.0"}, {33, "0.0"}, {16, "1.0"}, {26, "0.0"}, {36, "0.0"},
@@ -1183,7 +1183,7 @@ void Reader::checkReferences() {
         AcDbObject* open = nullptr;
         if (acdbOpenAcDbObject(open, obj->objectId(), AcDb::kForWrite, true) != Acad::eOk) continue;
         if (++badOwners <= 10)
-            problem(0, korNarrow(open->dxfTypeName()) + " " + open->getHandle().toHex() + ": owner " +
+            problem(0, korWideToUtf8(open->dxfTypeName()) + " " + open->getHandle().toHex() + ": owner " +
                            open->ownerId().handle().toHex() + " does not exist; the owner is cleared");
         open->setOwnerId(AcDbObjectId::kNull);
         open->close();

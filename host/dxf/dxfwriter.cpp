@@ -5,9 +5,9 @@
 #include "host/db/dbents.h"
 #include "host/db/dbraw.h"
 #include "host/db/dbtables.h"
+#include "host/db/dbutf8.h"
 #include "host/dxf/dxffile.h"
 #include "host/dxf/dxfoutput.h"
-#include "host/dxf/dxfstrings.h"
 
 #include <algorithm>
 #include <memory>
@@ -82,11 +82,11 @@ const std::string& Writer::typeName(const AcDbObject* obj) {
     // Objects kept verbatim carry their own type name.
     if (obj->isKindOf(AcDbRawObject::desc()) || obj->isKindOf(AcDbRawEntity::desc()) ||
         obj->isKindOf(AcDbRawSymbolTableRecord::desc()) || obj->isKindOf(AcDbSymbolTable::desc())) {
-        m_rawType = korNarrow(obj->dxfTypeName());
+        m_rawType = korWideToUtf8(obj->dxfTypeName());
         return m_rawType;
     }
     auto it = m_typeNames.find(cls);
-    if (it == m_typeNames.end()) it = m_typeNames.emplace(cls, korNarrow(obj->dxfTypeName())).first;
+    if (it == m_typeNames.end()) it = m_typeNames.emplace(cls, korWideToUtf8(obj->dxfTypeName())).first;
     return it->second;
 }
 
@@ -95,7 +95,7 @@ void Writer::writeObject(const AcDbObject* obj) {
     AcDbDxfFiler filer(m_filerDb, kWriteVersion);
     const Acad::ErrorStatus es = obj->dxfOutFields(&filer);
     if (es != Acad::eOk)
-        m_report.add(0, typeName(obj) + " " + obj->getHandle().toHex() + ": " + korNarrow(acadErrorStatusText(es)));
+        m_report.add(0, typeName(obj) + " " + obj->getHandle().toHex() + ": " + korWideToUtf8(acadErrorStatusText(es)));
     for (const AcDbDxfGroup& g : filer.takeGroups()) m_out.group(g.code, g.text);
 }
 
@@ -124,7 +124,7 @@ void Writer::writeEntity(const AcDbEntity* ent) {
         m_out.group(0, "SEQEND");
         m_out.group(330, ent->getHandle().toHex());
         m_out.group(100, "AcDbEntity");
-        m_out.group(8, korNarrow(ent->layer()));
+        m_out.group(8, korWideToUtf8(ent->layer()));
     }
 }
 
@@ -179,7 +179,7 @@ void Writer::writeClasses() {
         bool used = false;
         for (std::size_t i = 0; i < m_db->numSlots() && !used; ++i) {
             const AcDbObject* obj = object(m_db->idAtSlot(i));
-            used = obj && AcDbRawObject::cast(obj) && korNarrow(obj->dxfTypeName()) == c.dxfName;
+            used = obj && AcDbRawObject::cast(obj) && korWideToUtf8(obj->dxfTypeName()) == c.dxfName;
         }
         if (!used) continue;
         m_out.group(0, "CLASS");
@@ -199,7 +199,7 @@ void Writer::writeTables() {
     for (int k = 0; k < static_cast<int>(KorTableKind::kCount); ++k) {
         const AcDbSymbolTable* table = AcDbSymbolTable::cast(object(m_db->tableId(static_cast<KorTableKind>(k))));
         if (!table) {
-            m_report.add(0, std::string("the drawing has no ") + korNarrow(korTableName(static_cast<KorTableKind>(k))) +
+            m_report.add(0, std::string("the drawing has no ") + korWideToUtf8(korTableName(static_cast<KorTableKind>(k))) +
                                 " table");
             continue;
         }
@@ -222,7 +222,7 @@ void Writer::writeBlocks() {
             const AcDbObject* begin = object(rec->blockBeginId());
             const AcDbObject* end = object(rec->blockEndId());
             if (!begin || !end) {
-                m_report.add(0, "block '" + korNarrow(rec->name()) + "' has no BLOCK/ENDBLK; not written");
+                m_report.add(0, "block '" + korWideToUtf8(rec->name()) + "' has no BLOCK/ENDBLK; not written");
                 continue;
             }
             writeObject(begin);

@@ -8,7 +8,7 @@
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 #include "host/dxf/dxffile.h"
-#include "host/dxf/dxfstrings.h"
+#include "host/db/dbutf8.h"
 
 #include <gtest/gtest.h>
 
@@ -48,23 +48,23 @@ std::vector<std::string> contentOf(const AcDbDatabase& db) {
                 out.push_back(rec);
         return out;
     };
-    for (const auto* layer : records(KorTableKind::kLayer)) lines.push_back("LAYER " + korNarrow(layer->name()));
+    for (const auto* layer : records(KorTableKind::kLayer)) lines.push_back("LAYER " + korWideToUtf8(layer->name()));
     auto textOf = [](const AcDbEntity* ent) -> std::string {
-        if (const auto* mt = AcDbMText::cast(ent)) return korNarrow(mt->contents());
-        if (const auto* t = AcDbText::cast(ent)) return korNarrow(t->textString());
+        if (const auto* mt = AcDbMText::cast(ent)) return korWideToUtf8(mt->contents());
+        if (const auto* t = AcDbText::cast(ent)) return korWideToUtf8(t->textString());
         return {};
     };
     for (const auto* rec : records(KorTableKind::kBlock)) {
-        lines.push_back("BLOCK " + korNarrow(rec->name()));
+        lines.push_back("BLOCK " + korWideToUtf8(rec->name()));
         for (AcDbObjectId id : AcDbBlockTableRecord::cast(rec)->entityIds()) {
             const auto* ent = AcDbEntity::cast(db.objectPointer(id));
             if (!ent || ent->isErased()) continue;
-            lines.push_back("  " + korNarrow(ent->dxfTypeName()) + " " + korNarrow(ent->layer()) + " " + textOf(ent));
+            lines.push_back("  " + korWideToUtf8(ent->dxfTypeName()) + " " + korWideToUtf8(ent->layer()) + " " + textOf(ent));
             if (const auto* ref = AcDbBlockReference::cast(ent); ref && ref->hasAttributes()) {
                 std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
                 for (it->start(); !it->done(); it->step())
                     if (const auto* a = AcDbAttribute::cast(db.objectPointer(it->objectId())))
-                        lines.push_back("    ATTRIB " + korNarrow(a->tag()) + " " + textOf(a));
+                        lines.push_back("    ATTRIB " + korWideToUtf8(a->tag()) + " " + textOf(a));
             }
         }
     }

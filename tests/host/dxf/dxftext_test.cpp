@@ -1,4 +1,5 @@
 // The DXF tokenizer, the code page decoder and the buffered output.
+#include "host/db/dbutf8.h"
 #include "host/dxf/dxfcodepage.h"
 #include "host/dxf/dxfoutput.h"
 #include "host/dxf/dxftokenizer.h"
@@ -134,7 +135,7 @@ TEST(DxfTextDecoder, CodePagesAndEscapes) {
         d.decode(c.raw, out, lossy);
         EXPECT_EQ(out, c.utf8) << c.raw;
         EXPECT_EQ(lossy, c.lossy) << c.raw;
-        EXPECT_TRUE(korIsValidUtf8(out)) << c.raw;
+        EXPECT_TRUE(korUtf8IsValid(out)) << c.raw;
     }
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -108,17 +107,7 @@ protected:
         WriteFile(picture, BitmapFile(40, 30, 24));
         return std::vector<std::wstring>(static_cast<size_t>(n), picture.wstring());
     }
-    static std::wstring line(const KorHostRun& r, int id) {
-        std::wistringstream lines(r.output);
-        std::wstring l, found;
-        const std::wstring head = std::to_wstring(id) + L" ";
-        while (std::getline(lines, l)) {
-            const size_t start = l.find_first_not_of(L' ');
-            if (start != std::wstring::npos && l.compare(start, head.size(), head) == 0) found = l;
-        }
-        return found;
-    }
-    static bool enabled(const KorHostRun& r, int id) { return line(r, id).find(L" disabled") == std::wstring::npos; }
+    static bool enabled(const KorHostRun& r, int id) { return controlLine(r, id).find(L" disabled") == std::wstring::npos; }
 
     static ChooserTest* s_current;
     std::vector<std::wstring> m_paths;
@@ -142,7 +131,7 @@ TEST_F(ChooserTest, PagesEnableTheirSlotsAndPageButtons) {
         EXPECT_EQ(m_run.result, IDCANCEL);
         for (int slot = 0; slot < CDlgFScreenTypeLib::kSlots; ++slot) {
             EXPECT_EQ(enabled(r, kChooserSlotIds[slot]), slot < c.slotsEnabled) << c.items << " items, slot " << slot;
-            EXPECT_EQ(line(r, kChooserSlotIds[slot]).find(L" hidden"), std::wstring::npos);
+            EXPECT_EQ(controlLine(r, kChooserSlotIds[slot]).find(L" hidden"), std::wstring::npos);
         }
         EXPECT_EQ(enabled(r, kNext), c.next) << c.items;
         EXPECT_FALSE(enabled(r, kPrev)) << c.items;

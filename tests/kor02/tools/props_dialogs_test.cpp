@@ -18,17 +18,6 @@ namespace {
 
 class PropsTest : public DevicesTest {
 protected:
-    // The line of the last "@show" that describes the control.
-    static std::wstring controlLine(const KorHostRun& r, int id) {
-        std::wistringstream lines(r.output);
-        std::wstring line, found;
-        const std::wstring head = std::to_wstring(id) + L" ";
-        while (std::getline(lines, line)) {
-            const size_t start = line.find_first_not_of(L' ');
-            if (start != std::wstring::npos && line.compare(start, head.size(), head) == 0) found = line;
-        }
-        return found;
-    }
     static bool disabled(const KorHostRun& r, int id) { return controlLine(r, id).find(L" disabled") != std::wstring::npos; }
     static bool hidden(const KorHostRun& r, int id) { return controlLine(r, id).find(L" hidden") != std::wstring::npos; }
     static bool shows(const KorHostRun& r, int id, const std::wstring& value) {

@@ -49,8 +49,8 @@ TEST_F(PropCommandsTest, FloorOfDevicesAndCables) {
     EXPECT_TRUE(r.contains(L"成功设置2个器件和3条溃线的楼层")) << r;
     for (const AcDbObjectId& id : cables) EXPECT_EQ(cableField(id, &CKorLine::m_nFloor), 5);
     EXPECT_EQ(deviceField(splitter, &CKorNote::m_nFloor), 5);
-    EXPECT_NE(std::find_if(attributes(splitter).begin(), attributes(splitter).end(), [](const std::wstring& a) { return a == L"CODE=PS0-#5"; }),
-              attributes(splitter).end());
+    const std::vector<std::wstring> shown = attributes(splitter);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), L"CODE=PS0-#5"), shown.end());
     // The antenna shows its code in its port label, not in a CODE attribute.
     const std::vector<std::wstring> ant = attributes(antenna);
     EXPECT_FALSE(std::any_of(ant.begin(), ant.end(), [](const std::wstring& a) { return a.rfind(L"CODE=ANT", 0) == 0; }));
