@@ -115,6 +115,11 @@ private:
         problem(item.line, item.type + ": " + message);
     }
     void skipSection();
+    // The next object of the section into item: true with its groups; false
+    // at the section's end (ENDSEC, or a SECTION or EOF that ends it early,
+    // reported and left to be read again) with sectionEnded set and endLine
+    // its line, or when the file ends first or the object is cut short.
+    bool nextItem(const char* section, Item& item, bool& sectionEnded, std::uint32_t& endLine);
 
     // --- sections ---
     void readHeader();
@@ -262,6 +267,32 @@ void Reader::skipSection() {
         }
     }
     m_truncated = true;
+}
+
+bool Reader::nextItem(const char* section, Item& item, bool& sectionEnded, std::uint32_t& endLine) {
+    sectionEnded = false;
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code != 0) {
+            problem(t.line, "group " + std::to_string(t.code) + " out of place in " + section + " is ignored");
+            continue;
+        }
+        endLine = t.line;
+        if (trimmedEquals(t.value, "ENDSEC")) {
+            sectionEnded = true;
+            return false;
+        }
+        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+            problem(t.line, std::string(section) + " section without ENDSEC");
+            m_tok.pushBack();
+            sectionEnded = true;
+            return false;
+        }
+        item.type = objectType(t.value);
+        item.line = t.line;
+        return collect(item);
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -571,22 +602,11 @@ AcDbObject* Reader::makeObject(Item& item, bool entity) {
 // TABLES
 
 void Reader::readTables() {
-    KorDxfToken t;
-    while (next(t)) {
-        if (t.code != 0) {
-            problem(t.line, "group " + std::to_string(t.code) + " out of place in TABLES is ignored");
-            continue;
-        }
-        if (trimmedEquals(t.value, "ENDSEC")) return;
-        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
-            problem(t.line, "TABLES section without ENDSEC");
-            m_tok.pushBack();
-            return;
-        }
+    bool ended = false;
+    std::uint32_t endLine = 0;
+    for (;;) {
         Item item;
-        item.type = objectType(t.value);
-        item.line = t.line;
-        if (!collect(item)) return;
+        if (!nextItem("TABLES", item, ended, endLine)) break;
         if (item.type != "TABLE") {
             objectProblem(item, "outside a table is skipped");
             continue;
@@ -594,7 +614,7 @@ void Reader::readTables() {
         readTable(item);
         if (m_failed || m_truncated) return;
     }
-    m_truncated = true;
+    if (!ended) m_truncated = true;
 }
 
 void Reader::readTable(Item& tableItem) {
@@ -838,31 +858,16 @@ AcDbObjectId Reader::spaceFor(const Item& item) {
 }
 
 void Reader::readEntities() {
-    KorDxfToken t;
-    while (next(t)) {
-        if (t.code != 0) {
-            problem(t.line, "group " + std::to_string(t.code) + " out of place in ENTITIES is ignored");
-            continue;
-        }
-        if (trimmedEquals(t.value, "ENDSEC")) {
-            closeBlock();
-            return;
-        }
-        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
-            problem(t.line, "ENTITIES section without ENDSEC");
-            m_tok.pushBack();
-            closeBlock();
-            return;
-        }
+    bool ended = false;
+    std::uint32_t endLine = 0;
+    for (;;) {
         Item item;
-        item.type = objectType(t.value);
-        item.line = t.line;
-        if (!collect(item)) break;
+        if (!nextItem("ENTITIES", item, ended, endLine)) break;
         const bool sub = item.type == "VERTEX" || item.type == "ATTRIB" || item.type == "SEQEND";
         readEntity(item, sub ? m_openBlockId : spaceFor(item));
     }
     closeBlock();
-    m_truncated = true;
+    if (!ended) m_truncated = true;
 }
 
 void Reader::readBlocks() {
@@ -870,25 +875,11 @@ void Reader::readBlocks() {
     ensureBlock(L"*Paper_Space");
     AcDbObjectId current;       // the block being defined
     bool skipping = false;      // inside a block definition that is not kept
-    KorDxfToken t;
-    while (next(t)) {
-        if (t.code != 0) {
-            problem(t.line, "group " + std::to_string(t.code) + " out of place in BLOCKS is ignored");
-            continue;
-        }
-        if (trimmedEquals(t.value, "ENDSEC") || trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
-            if (!trimmedEquals(t.value, "ENDSEC")) {
-                problem(t.line, "BLOCKS section without ENDSEC");
-                m_tok.pushBack();
-            }
-            if (!current.isNull() || skipping) problem(t.line, "block definition without ENDBLK");
-            closeBlock();
-            return;
-        }
+    bool ended = false;
+    std::uint32_t endLine = 0;
+    for (;;) {
         Item item;
-        item.type = objectType(t.value);
-        item.line = t.line;
-        if (!collect(item)) break;
+        if (!nextItem("BLOCKS", item, ended, endLine)) break;
 
         if (item.type == "BLOCK") {
             closeBlock();
@@ -955,31 +946,21 @@ void Reader::readBlocks() {
         }
         readEntity(item, current);
     }
+    if (ended && (!current.isNull() || skipping)) problem(endLine, "block definition without ENDBLK");
     closeBlock();
-    m_truncated = true;
+    if (!ended) m_truncated = true;
 }
 
 // ---------------------------------------------------------------------------
 // OBJECTS
 
 void Reader::readObjects() {
-    KorDxfToken t;
     bool first = true;
-    while (next(t)) {
-        if (t.code != 0) {
-            problem(t.line, "group " + std::to_string(t.code) + " out of place in OBJECTS is ignored");
-            continue;
-        }
-        if (trimmedEquals(t.value, "ENDSEC")) return;
-        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
-            problem(t.line, "OBJECTS section without ENDSEC");
-            m_tok.pushBack();
-            return;
-        }
+    bool ended = false;
+    std::uint32_t endLine = 0;
+    for (;;) {
         Item item;
-        item.type = objectType(t.value);
-        item.line = t.line;
-        if (!collect(item)) return;
+        if (!nextItem("OBJECTS", item, ended, endLine)) break;
         const AcDbHandle h = itemHandle(item);
         AcDbObject* obj = makeObject(item, false);
         if (!obj) continue;
@@ -993,7 +974,7 @@ void Reader::readObjects() {
         first = false;
         obj->close();
     }
-    m_truncated = true;
+    if (!ended) m_truncated = true;
 }
 
 // ---------------------------------------------------------------------------

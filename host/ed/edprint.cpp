@@ -11,7 +11,7 @@ namespace {
 KorOutputCapture* g_capture = nullptr;
 
 // One conversion of the format: flags, width, precision, length, type.
-struct Spec {
+struct Conversion {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -26,18 +26,18 @@ std::wstring widen(const std::string& s) {
     return out;
 }
 
-std::wstring pad(std::wstring text, const Spec& spec) {
-    if (spec.width > 0 && static_cast<int>(text.size()) < spec.width) {
-        const std::wstring fill(static_cast<size_t>(spec.width) - text.size(), L' ');
-        text = spec.flags.find('-') != std::string::npos ? text + fill : fill + text;
+std::wstring pad(std::wstring text, const Conversion& conv) {
+    if (conv.width > 0 && static_cast<int>(text.size()) < conv.width) {
+        const std::wstring fill(static_cast<size_t>(conv.width) - text.size(), L' ');
+        text = conv.flags.find('-') != std::string::npos ? text + fill : fill + text;
     }
     return text;
 }
 
-std::string numberSpec(const Spec& spec, const char* length, char type) {
-    std::string f = "%" + spec.flags;
-    if (spec.width >= 0) f += std::to_string(spec.width);
-    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+std::string numberFormat(const Conversion& conv, const char* length, char type) {
+    std::string f = "%" + conv.flags;
+    if (conv.width >= 0) f += std::to_string(conv.width);
+    if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
     return f + length + type;
 }
 
@@ -72,51 +72,51 @@ std::wstring korEdFormat(const wchar_t* format, va_list args) {
             out += L'%';
             continue;
         }
-        Spec spec;
-        while (*p && std::wcschr(L"-+ #0", *p)) spec.flags += static_cast<char>(*p++);
+        Conversion conv;
+        while (*p && std::wcschr(L"-+ #0", *p)) conv.flags += static_cast<char>(*p++);
         if (*p == L'*') {
-            spec.width = va_arg(ap, int);
-            if (spec.width < 0) {
-                spec.flags += '-';
-                spec.width = -spec.width;
+            conv.width = va_arg(ap, int);
+            if (conv.width < 0) {
+                conv.flags += '-';
+                conv.width = -conv.width;
             }
             ++p;
         } else {
-            while (*p >= L'0' && *p <= L'9') spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p++ - L'0');
+            while (*p >= L'0' && *p <= L'9') conv.width = (conv.width < 0 ? 0 : conv.width * 10) + (*p++ - L'0');
         }
         if (*p == L'.') {
             ++p;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*p == L'*') {
-                spec.precision = va_arg(ap, int);
+                conv.precision = va_arg(ap, int);
                 ++p;
             } else {
-                while (*p >= L'0' && *p <= L'9') spec.precision = spec.precision * 10 + (*p++ - L'0');
+                while (*p >= L'0' && *p <= L'9') conv.precision = conv.precision * 10 + (*p++ - L'0');
             }
         }
-        while (*p && std::wcschr(L"hlLzjtI", *p)) spec.length += static_cast<char>(*p++);
-        spec.type = *p;
+        while (*p && std::wcschr(L"hlLzjtI", *p)) conv.length += static_cast<char>(*p++);
+        conv.type = *p;
         if (!*p) break;
-        const bool isLong = spec.length == "l";
-        const bool isLongLong = spec.length == "ll" || spec.length == "I64" || spec.length == "j";
-        const bool isSize = spec.length == "z" || spec.length == "I";
-        switch (spec.type) {
+        const bool isLong = conv.length == "l";
+        const bool isLongLong = conv.length == "ll" || conv.length == "I64" || conv.length == "j";
+        const bool isSize = conv.length == "z" || conv.length == "I";
+        switch (conv.type) {
         case L'd':
         case L'i':
-            if (isLongLong) out += formatNumber(numberSpec(spec, "ll", 'd'), va_arg(ap, long long));
-            else if (isLong) out += formatNumber(numberSpec(spec, "l", 'd'), va_arg(ap, long));
-            else if (isSize) out += formatNumber(numberSpec(spec, "z", 'd'), va_arg(ap, std::ptrdiff_t));
-            else out += formatNumber(numberSpec(spec, "", 'd'), va_arg(ap, int));
+            if (isLongLong) out += formatNumber(numberFormat(conv, "ll", 'd'), va_arg(ap, long long));
+            else if (isLong) out += formatNumber(numberFormat(conv, "l", 'd'), va_arg(ap, long));
+            else if (isSize) out += formatNumber(numberFormat(conv, "z", 'd'), va_arg(ap, std::ptrdiff_t));
+            else out += formatNumber(numberFormat(conv, "", 'd'), va_arg(ap, int));
             break;
         case L'u':
         case L'x':
         case L'X':
         case L'o': {
-            const char t = static_cast<char>(spec.type);
-            if (isLongLong) out += formatNumber(numberSpec(spec, "ll", t), va_arg(ap, unsigned long long));
-            else if (isLong) out += formatNumber(numberSpec(spec, "l", t), va_arg(ap, unsigned long));
-            else if (isSize) out += formatNumber(numberSpec(spec, "z", t), va_arg(ap, size_t));
-            else out += formatNumber(numberSpec(spec, "", t), va_arg(ap, unsigned int));
+            const char t = static_cast<char>(conv.type);
+            if (isLongLong) out += formatNumber(numberFormat(conv, "ll", t), va_arg(ap, unsigned long long));
+            else if (isLong) out += formatNumber(numberFormat(conv, "l", t), va_arg(ap, unsigned long));
+            else if (isSize) out += formatNumber(numberFormat(conv, "z", t), va_arg(ap, size_t));
+            else out += formatNumber(numberFormat(conv, "", t), va_arg(ap, unsigned int));
             break;
         }
         case L'f':
@@ -127,19 +127,19 @@ std::wstring korEdFormat(const wchar_t* format, va_list args) {
         case L'G':
         case L'a':
         case L'A':
-            out += formatNumber(numberSpec(spec, spec.length == "L" ? "L" : "", static_cast<char>(spec.type)),
-                                spec.length == "L" ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double));
+            out += formatNumber(numberFormat(conv, conv.length == "L" ? "L" : "", static_cast<char>(conv.type)),
+                                conv.length == "L" ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double));
             break;
         case L'c':
         case L'C':
-            if (spec.type == L'C' || spec.length == "h") out += pad(std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(va_arg(ap, int)))), spec);
-            else out += pad(std::wstring(1, static_cast<wchar_t>(va_arg(ap, wint_t))), spec);
+            if (conv.type == L'C' || conv.length == "h") out += pad(std::wstring(1, static_cast<wchar_t>(static_cast<unsigned char>(va_arg(ap, int)))), conv);
+            else out += pad(std::wstring(1, static_cast<wchar_t>(va_arg(ap, wint_t))), conv);
             break;
         case L's':
         case L'S': {
             // In the host's Unicode build %s is the wide string and %S the
             // narrow one; h and l force narrow and wide.
-            const bool narrow = spec.length == "h" || (spec.type == L'S' && spec.length != "l");
+            const bool narrow = conv.length == "h" || (conv.type == L'S' && conv.length != "l");
             std::wstring text;
             if (narrow) {
                 const char* s = va_arg(ap, const char*);
@@ -148,8 +148,8 @@ std::wstring korEdFormat(const wchar_t* format, va_list args) {
                 const wchar_t* s = va_arg(ap, const wchar_t*);
                 text = s ? s : L"(null)";
             }
-            if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision) text.resize(static_cast<size_t>(spec.precision));
-            out += pad(std::move(text), spec);
+            if (conv.precision >= 0 && static_cast<int>(text.size()) > conv.precision) text.resize(static_cast<size_t>(conv.precision));
+            out += pad(std::move(text), conv);
             break;
         }
         case L'p':
@@ -158,7 +158,7 @@ std::wstring korEdFormat(const wchar_t* format, va_list args) {
         default:
             // Not a conversion: shown as written.
             out += L'%';
-            out += spec.type;
+            out += conv.type;
             break;
         }
     }

@@ -1,6 +1,6 @@
 // Shared pieces of the plug-in's host tests: the host fixture that loads the
-// plug-in module built beside the tests, and the walk over the working
-// drawing's entities.
+// plug-in module built beside the tests and reads its dialog dumps, and the
+// walk over the working drawing's entities.
 #pragma once
 
 #include "tests/support/korhosttest.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ protected:
     void loadPlugin() {
         std::wstring why;
         ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so", &why)) << korEdToUtf8(why);
+    }
+
+    // The line of the run's last dialog dump that describes the control
+    // (the dump's lines start with the control id); empty when none does.
+    static std::wstring controlLine(const KorHostRun& r, int id) {
+        std::wistringstream lines(r.output);
+        std::wstring line, found;
+        const std::wstring head = std::to_wstring(id) + L" ";
+        while (std::getline(lines, line)) {
+            const size_t start = line.find_first_not_of(L' ');
+            if (start != std::wstring::npos && line.compare(start, head.size(), head) == 0) found = line;
+        }
+        return found;
     }
 };
 
