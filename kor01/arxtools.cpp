@@ -233,6 +233,21 @@ AcDbObjectIdArray VQArxTools::SelectObjects(const resbuf* filter, const wchar_t*
     return ids;
 }
 
+namespace {
+
+// The entity under the point that the filter takes, or null.
+AcDbObjectId filteredPickAt(const ads_point pt, const resbuf* filter) {
+    ads_name ss = {0, 0};
+    if (acedSSGet(nullptr, pt, nullptr, filter, ss) != RTNORM) return AcDbObjectId::kNull;
+    AcDbObjectId id;
+    ads_name ent = {0, 0};
+    if (acedSSName(ss, 0, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) id = AcDbObjectId::kNull;
+    acedSSFree(ss);
+    return id;
+}
+
+}  // namespace
+
 AcDbObjectId VQArxTools::SelectObject(const resbuf* filter, const wchar_t* prompt, AcGePoint3d& pickPoint) {
     for (;;) {
         ads_name ent = {0, 0};
@@ -240,7 +255,13 @@ AcDbObjectId VQArxTools::SelectObject(const resbuf* filter, const wchar_t* promp
         if (acedEntSel(prompt, ent, pt) != RTNORM) return AcDbObjectId::kNull;
         AcDbObjectId id;
         if (acdbGetObjectId(id, ent) != Acad::eOk) return AcDbObjectId::kNull;
-        if (passesFilter(id, filter)) {
+        // The entity on top may not be what is asked for (a label lying over
+        // its cable): then the one under the pick that the filter takes.
+        if (!passesFilter(id, filter)) {
+            id = filteredPickAt(pt, filter);
+            if (!id.isNull() && !passesFilter(id, filter)) id = AcDbObjectId::kNull;
+        }
+        if (!id.isNull()) {
             pickPoint = AcGePoint3d(pt[0], pt[1], pt[2]);
             return id;
         }

@@ -149,8 +149,10 @@ void checkBalance(const CommandRun& before);
 // Runs a command started with 'NAME at a prompt (edcmd.cpp).
 void runTransparent(const std::wstring& name, const KorAnswer& answer);
 
-// The entity under a point (nearest within the pick box), or null.
-AcDbObjectId pickAt(const AcGePoint3d& point);
+// The entity under a point (nearest within the pick box), or null; with
+// accept, the nearest of those it accepts, so an entity lying on top (a
+// label over its cable) does not hide one a filtered pick asks for.
+AcDbObjectId pickAt(const AcGePoint3d& point, const std::function<bool(AcDbObjectId)>& accept = {});
 // How far a picked point lies from the entity, in the XY plane.
 double pickDistance(const AcDbEntity* ent, const AcGePoint3d& point);
 // The pick-first (and grip) set of the command prompt (edss.cpp).

@@ -279,7 +279,7 @@ int promptedSelection(AcDbObjectIdArray& result) {
 
 }  // namespace
 
-AcDbObjectId kored::pickAt(const AcGePoint3d& point) {
+AcDbObjectId kored::pickAt(const AcGePoint3d& point, const std::function<bool(AcDbObjectId)>& accept) {
     const AcDbDatabase* db = working();
     if (!db) return {};
     const Editor& ed = Editor::get();
@@ -290,7 +290,7 @@ AcDbObjectId kored::pickAt(const AcGePoint3d& point) {
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const AcDbObjectId& id : candidates) {
         const AcDbEntity* ent = peekEntity(id);
-        if (!ent || ent->isErased()) continue;
+        if (!ent || ent->isErased() || (accept && !accept(id))) continue;
         const double d = kored::pickDistance(ent, point);
         // Equal distances: the entity drawn last lies on top.
         if (d <= aperture && d <= bestDistance) {
@@ -310,7 +310,7 @@ int acedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbu
     bool prompted = false;
     if (m.empty()) {
         if (pt1) {
-            const AcDbObjectId id = kored::pickAt(pointArg(pt1));
+            const AcDbObjectId id = kored::pickAt(pointArg(pt1), [&f](AcDbObjectId candidate) { return f.accepts(candidate); });
             if (!id.isNull()) picked.append(id);
         } else {
             const int rc = promptedSelection(picked);

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <string>
 
@@ -60,10 +59,10 @@ protected:
     bool loaded = false;
 };
 
-// The office floor: the demo's system, turned devices, every drawing mode,
-// the host's edits, the link commands, the automatic jumper and splitter,
-// numbering, alignment, the property dialogs and sheets, the system diagram
-// and a copy to two more floors.
+// The office floor: the demo's system, turned devices, cables point by point,
+// in L and in Z, the host's edits, the link commands, the automatic jumper
+// and splitter, the system diagram and back, numbering, alignment, the
+// property dialogs and sheets, and a copy to two more floors.
 TEST_F(RoadTest, OfficeFloorFromPlacementToFloorCopy) {
     const RoadSurvey s = drive(kFloorPlan, kRoads / "office.scr", "office");
     EXPECT_TRUE(s.faults.empty()) << s;
@@ -86,6 +85,32 @@ TEST_F(RoadTest, OfficeFloorFromPlacementToFloorCopy) {
     // Every antenna of the plan and its copies got its level; the diagram
     // twins carry none.
     EXPECT_EQ(s.antennaLevels.size(), 3u * 3u);
+}
+
+// The demo's system, then a crossing cable broken with it, extended, the
+// antenna cable's two pieces merged back, and the corridor cable dragged
+// off the coupler by its end grip: links follow every piece and every drag.
+TEST_F(RoadTest, CablesBrokenMergedAndDraggedOff) {
+    const fs::path script = tempDir() / "cables.scr";
+    {
+        std::ofstream out(script, std::ios::binary);
+        for (const fs::path& part : {fs::path(KOR_SOURCE_DIR "/samples/demo.scr"), kRoads / "cables.scr"})
+            out << std::ifstream(part, std::ios::binary).rdbuf();
+    }
+    const RoadSurvey s = drive(kFloorPlan, script, "cables");
+    EXPECT_TRUE(s.faults.empty()) << s;
+    EXPECT_TRUE(said("断开连接关系")) << output;
+    // Five cables and the crossing one, broken into two pieces each, the
+    // antenna cable merged again.
+    EXPECT_EQ(s.cables, 7) << s;
+    EXPECT_EQ(s.linkedPorts, 10) << s;
+    // Free: the crossing cable's extended start and its two ends at the
+    // break, and the corridor cable's dragged end.
+    std::multiset<std::string> free;
+    for (const std::string& end : s.freeEnds) free.insert(end.substr(end.find(" at ")));
+    EXPECT_EQ(free, (std::multiset<std::string>{" at (4000,10000)", " at (7000,10000)", " at (7000,10000)",
+                                               " at (17000,9000)"}))
+        << s;
 }
 
 // The Chinese residential plan: a system placed and levelled, the coupler
@@ -129,15 +154,6 @@ TEST_F(RoadTest, DemoPictureOfTheDevices) {
     auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
     EXPECT_EQ(be32(16), 1600);
     EXPECT_EQ(be32(20), 1000);
-}
-
-TEST_F(RoadTest, ScratchProbe) {
-    const char* drawing = std::getenv("KOR_E2E_DRAWING");
-    const char* script = std::getenv("KOR_E2E_SCRIPT");
-    if (!drawing || !script) GTEST_SKIP();
-    const RoadSurvey s = drive(drawing, script, "probe");
-    std::cout << output << s;
-    for (double l : s.antennaLevels) std::cout << "LEVEL " << l << "\n";
 }
 
 }  // namespace

@@ -193,17 +193,21 @@ TEST_F(ArxToolsTest, SelectionThroughTheCommandLine) {
     EXPECT_TRUE(none.isEmpty());
 
     // One entity with its pick point: a pick on the line does not pass the
-    // filter and is asked again; Enter picks nothing.
-    AcDbObjectId one, nothing = l1;
-    AcGePoint3d at, untouched(7, 7, 7);
+    // filter and is asked again; a line drawn over p2 does not hide it from
+    // a pick that asks for polylines; Enter picks nothing.
+    addLine(AcGePoint3d(0, 20, 0), AcGePoint3d(10, 20, 0));
+    AcDbObjectId one, covered, nothing = l1;
+    AcGePoint3d at, at2, untouched(7, 7, 7);
     r = inCommand(
         [&] {
             one = GUARXTOOLS.SelectObject(filter, L"\n选择对象1:", at);
-            nothing = GUARXTOOLS.SelectObject(filter, L"\n选择对象2:", untouched);
+            covered = GUARXTOOLS.SelectObject(filter, L"\n选择对象2:", at2);
+            nothing = GUARXTOOLS.SelectObject(filter, L"\n选择对象3:", untouched);
         },
-        {L"5,0", L"4,10", L""});
+        {L"5,0", L"4,10", L"5,20", L""});
     ASSERT_TRUE(r.ok()) << r;
     EXPECT_EQ(one, p1);
+    EXPECT_EQ(covered, p2);
     EXPECT_TRUE(GUTools.ComparePP(at, AcGePoint3d(4, 10, 0)));
     EXPECT_TRUE(nothing.isNull());
     EXPECT_EQ(untouched.x, 7.0);
