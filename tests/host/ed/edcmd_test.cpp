@@ -5,6 +5,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -85,6 +86,8 @@ struct OrderCase {
     std::vector<std::wstring> lines;
     Events events;
 };
+// Shown by the test runner (and so by ctest) as the case's name.
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 const OrderCase kOrder[] = {
     {"hostCommandEnds", {L"LINE", L"0,0", L"10,0", L""}, {L"start LINE", L"append", L"end LINE"}},

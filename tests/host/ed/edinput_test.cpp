@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <numbers>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -21,6 +22,8 @@ struct PromptCase {
     std::wstring value;  // compared when rc is RTNORM or RTKWORD
     int refused;         // answers refused before the one that was taken
 };
+// Shown by the test runner (and so by ctest) as the case's name.
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 std::wstring pointText(const ads_point p) { return korEdFormatV(L"%g,%g,%g", p[0], p[1], p[2]); }
 

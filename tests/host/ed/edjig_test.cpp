@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 
 namespace {
 
@@ -56,6 +57,8 @@ struct JigCase {
     int updates;
     int refused;
 };
+// Shown by the test runner (and so by ctest) as the case's name.
+void PrintTo(const JigCase& c, std::ostream* os) { *os << c.name; }
 
 const JigCase kJig[] = {
     {"dragsThenPicks", Acquire::kPoint, 0, {L"drag 1,1", L"DRAG 2,2", L"5,5"}, AcEdJig::kNormal, {5, 5, 0}, 2, 3, 0},

@@ -4,6 +4,7 @@
 #include "edtest.h"
 
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -48,6 +49,8 @@ struct SelectCase {
     int rc;
     std::vector<int> expected;
 };
+// Shown by the test runner (and so by ctest) as the case's name.
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
 
 resbuf* noFilter() { return nullptr; }
 std::function<resbuf*()> types(const wchar_t* t) { return [=] { return acutBuildList(RTDXF0, t, 0); }; }
