@@ -241,8 +241,8 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "INSERT");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 2: m_d.blockName = AcDbDxfFiler::toWide(g); break;
             case 10: r.point(g, m_d.position); break;

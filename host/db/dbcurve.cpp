@@ -346,8 +346,8 @@ Acad::ErrorStatus AcDbPoint::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "POINT");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 10: r.point(g, m_d.position); break;
             case 39: r.real(g, m_d.thickness); break;
@@ -441,8 +441,8 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "LINE");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 10: r.point(g, m_d.start); break;
             case 11: r.point(g, m_d.end); break;
@@ -541,9 +541,8 @@ Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "CIRCLE");
-    AcDbDxfGroup g;
-    while (r.next(g))
-        if (!readCircleGroup(r, g, m_d)) r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
+    while (const AcDbDxfGroup* at = r.next())
+        if (!readCircleGroup(r, *at, m_d)) r.keepUnless(r.unmarked() && readEntityGroup(*at), *at, m_d.kept);
     return Acad::eOk;
 }
 
@@ -667,8 +666,8 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "ARC");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         if (readCircleGroup(r, g, m_d)) continue;
         switch (g.code) {
             case 50: r.real(g, m_d.startDeg); break;
@@ -759,8 +758,8 @@ Acad::ErrorStatus AcDbRay::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, unboundedBothWays() ? "XLINE" : "RAY");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 10: r.point(g, m_d.base); break;
             case 11: {

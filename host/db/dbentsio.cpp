@@ -13,18 +13,18 @@ namespace kdb {
 
 // --- Reading ---
 
-bool GroupReader::next(AcDbDxfGroup& g) {
+const AcDbDxfGroup* GroupReader::next() {
     while (true) {
-        const AcDbDxfGroup* p = m_filer->peek();
-        if (!p || p->code == 1001) return false;
-        m_filer->next(g);
-        if (g.code == 101) m_marker = kEmbeddedMarker;
-        if (g.code == 100 && m_marker != kEmbeddedMarker) {
-            m_marker = g.text;
-            m_markers.push_back(g.text);
+        const AcDbDxfGroup* g = m_filer->peek();
+        if (!g || g->code == 1001) return nullptr;
+        m_filer->nextGroup();
+        if (g->code == 101) m_marker = kEmbeddedMarker;
+        if (g->code == 100 && m_marker != kEmbeddedMarker) {
+            m_marker = g->text;
+            m_markers.push_back(g->text);
             continue;
         }
-        return true;
+        return g;
     }
 }
 

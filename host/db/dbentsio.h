@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace kdb {
@@ -22,10 +23,13 @@ inline const std::string kEmbeddedMarker = "{101}";
 class GroupReader {
 public:
     GroupReader(AcDbDxfFiler* filer, const char* entityName) : m_filer(filer), m_name(entityName) {}
-    bool next(AcDbDxfGroup& g);
+    // The next group where it stands among the filer's groups (valid while
+    // the filer lives); null at the end.
+    const AcDbDxfGroup* next();
     const std::string& marker() const { return m_marker; }
-    // Every marker seen, in order.
-    const std::vector<std::string>& markers() const { return m_markers; }
+    // Every marker seen, in order: views of the filer's groups, valid while
+    // the filer lives.
+    const std::vector<std::string_view>& markers() const { return m_markers; }
 
     // Value parsing; a malformed value is reported and leaves v unchanged.
     bool real(const AcDbDxfGroup& g, double& v);
@@ -54,7 +58,7 @@ private:
     AcDbDxfFiler* m_filer;
     const char* m_name;
     std::string m_marker;
-    std::vector<std::string> m_markers;
+    std::vector<std::string_view> m_markers;
 };
 
 // Writes the kept groups of one subclass section; with unmarked, also those

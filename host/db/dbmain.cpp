@@ -43,9 +43,16 @@ AcDbHandle AcDbHandle::fromHex(std::string_view hex) {
     while (!hex.empty() && (hex.front() == ' ' || hex.front() == '\t')) hex.remove_prefix(1);
     while (!hex.empty() && (hex.back() == ' ' || hex.back() == '\t' || hex.back() == '\r')) hex.remove_suffix(1);
     if (hex.empty() || hex.size() > 16) return AcDbHandle();
+    // At most 16 digits: the value cannot overflow.
     std::uint64_t v = 0;
-    const auto r = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
-    if (r.ec != std::errc() || r.ptr != hex.data() + hex.size()) return AcDbHandle();
+    for (const char c : hex) {
+        unsigned digit;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else return AcDbHandle();
+        v = v << 4 | digit;
+    }
     return AcDbHandle(v);
 }
 
@@ -173,9 +180,39 @@ bool AcDbDxfFiler::parseInt(const AcDbDxfGroup& g, std::int64_t& value) {
     return true;
 }
 
+// Plain decimals ("-12.375") whose digits fit in a double's 53-bit mantissa
+// with at most 22 after the point: the integer of all digits divided by an
+// exactly held power of ten is one correctly rounded operation, so the
+// result is the one from_chars gives, at a fraction of its cost. False for
+// anything else (exponents, long mantissas, a lone point), which goes to
+// from_chars.
+static bool parseShortDecimal(std::string_view s, double& value) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, before = 0, after = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++before) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    digits = before;
+    if (p != end && *p == '.') {
+        ++p;
+        for (; p != end && *p >= '0' && *p <= '9' && digits < 19; ++p, ++after, ++digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        if (after == 0) return false;
+    }
+    if (p != end || before == 0 || digits > 19 || after > 22 || mantissa > (std::uint64_t{1} << 53)) return false;
+    const double v = static_cast<double>(mantissa) / kPow10[after];
+    value = negative ? -v : v;
+    return true;
+}
+
 bool AcDbDxfFiler::parseReal(const AcDbDxfGroup& g, double& value) {
     std::string_view s = trimmed(g.text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (parseShortDecimal(s, value)) return true;
     double v = 0.0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
@@ -495,8 +532,8 @@ AcDbObjectId AcDbDxfFiler::resolveHandle(const AcDbDxfGroup& g) const {
 
 Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
     filer->splitOffXData(m_xdata);
-    AcDbDxfGroup g;
-    while (filer->next(g)) {
+    while (const AcDbDxfGroup* at = filer->nextGroup()) {
+        const AcDbDxfGroup& g = *at;
         if (g.code == 5 || g.code == 105) {
             // A dimension style's handle is its 105 (its 5 names the arrow
             // block); every other object's is its 5. The other one is data.
@@ -504,19 +541,20 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler* filer) {
             // and asking for the name of every modelled object would cost.
             const bool dimStyle = *isA()->dxfName() == L'\0' && dxfTypeName() == L"DIMSTYLE";
             if (g.code == (dimStyle ? 105 : 5)) filer->setObjectHandle(AcDbDxfFiler::parseHandle(g));
-            else m_appGroups.push_back(std::move(g));
+            else m_appGroups.push_back(g);
         } else if (g.code == 102 && (g.text == "{ACAD_REACTORS" || g.text == "{ACAD_XDICTIONARY")) {
             const bool reactors = g.text == "{ACAD_REACTORS";
-            while (filer->next(g) && !(g.code == 102)) {
-                const AcDbObjectId id = filer->resolveHandle(g);
+            const AcDbDxfGroup* member;
+            while ((member = filer->nextGroup()) && member->code != 102) {
+                const AcDbObjectId id = filer->resolveHandle(*member);
                 if (id.isNull()) continue;
                 if (reactors) addPersistentReactor(id); else m_extDict = id;
             }
         } else if (g.code == 102 && !g.text.empty() && g.text[0] == '{') {
             m_appGroups.push_back(g);
-            while (filer->next(g)) {
-                m_appGroups.push_back(g);
-                if (g.code == 102) break;
+            while (const AcDbDxfGroup* member = filer->nextGroup()) {
+                m_appGroups.push_back(*member);
+                if (member->code == 102) break;
             }
         } else if (g.code == 330) {
             m_ownerId = filer->resolveHandle(g);
@@ -870,18 +908,11 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     m_readCommon = 0;
     const AcDbDxfGroup* first = filer->peek();
     const bool marked = first && first->code == 100 && first->text == "AcDbEntity";
-    AcDbDxfGroup g;
-    if (marked) filer->next(g);
-    while (filer->next(g)) {
-        if (g.code == 100) {
-            filer->pushBack();
-            break;
-        }
-        if (!marked && !isCommonEntityCode(g.code)) {
-            filer->pushBack();
-            break;
-        }
-        if (!readEntityGroup(g)) m_unmodeled.push_back(g);
+    if (marked) filer->nextGroup();
+    while (const AcDbDxfGroup* g = filer->peek()) {
+        if (g->code == 100 || (!marked && !isCommonEntityCode(g->code))) break;
+        filer->nextGroup();
+        if (!readEntityGroup(*g)) m_unmodeled.push_back(*g);
     }
     return Acad::eOk;
 }

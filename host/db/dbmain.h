@@ -238,6 +238,9 @@ public:
     const AcDbDxfGroup* peek() const { return atEnd() ? nullptr : &m_groups[m_pos]; }
     // Consumes the next group; false at the end.
     bool next(AcDbDxfGroup& group);
+    // Consumes the next group and returns it in place, without a copy; null
+    // at the end.
+    const AcDbDxfGroup* nextGroup() { return atEnd() ? nullptr : &m_groups[m_pos++]; }
     void pushBack() { if (m_pos > 0) --m_pos; }
     size_t position() const { return m_pos; }
     void seek(size_t pos) { m_pos = pos; }

@@ -300,10 +300,10 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "LWPOLYLINE");
-    AcDbDxfGroup g;
     std::int64_t declared = -1;
     std::vector<bool> hasStart, hasEnd;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 90: r.integer64(g, declared); break;
             case 70: r.integer(g, m_d.flags); break;
@@ -427,8 +427,8 @@ Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "VERTEX");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 10: r.point(g, m_d.position); break;
             case 40: r.real(g, m_d.startWidth); break;
@@ -438,7 +438,7 @@ Acad::ErrorStatus AcDb2dVertex::dxfInFields(AcDbDxfFiler* filer) {
             default: r.keepUnless(r.unmarked() && readEntityGroup(g), g, m_d.kept);
         }
     }
-    for (const std::string& m : r.markers())
+    for (std::string_view m : r.markers())
         if (m != "AcDbVertex" && m_d.marker.empty()) m_d.marker = m;
     return Acad::eOk;
 }
@@ -658,8 +658,8 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "POLYLINE");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 10: r.point(g, m_d.origin); break;
             case 66: m_d.hasFollowFlag = true; break;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
 
 namespace {
@@ -309,9 +310,9 @@ void AcDbText::writeKept(AcDbDxfFiler* filer, const std::string& marker) const {
 Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_t = TextData();
-    kdb::GroupReader r(filer, isA()->dxfName() == std::wstring(L"TEXT") ? "TEXT" : "ATTRIB/ATTDEF");
-    AcDbDxfGroup g;
-    while (r.next(g)) {
+    kdb::GroupReader r(filer, std::wcscmp(isA()->dxfName(), L"TEXT") == 0 ? "TEXT" : "ATTRIB/ATTDEF");
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         if (r.marker() == kdb::kEmbeddedMarker) {
             r.keep(g, m_t.kept);
             continue;
@@ -746,11 +747,11 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "MTEXT");
-    AcDbDxfGroup g;
     std::wstring chunks, last;
     bool hasDirection = false;
     int attachment = kTopLeft, flow = kLtoR, spacing = kAtLeast;
-    while (r.next(g)) {
+    while (const AcDbDxfGroup* at = r.next()) {
+        const AcDbDxfGroup& g = *at;
         switch (g.code) {
             case 1: last = AcDbDxfFiler::toWide(g); break;
             case 3: chunks += AcDbDxfFiler::toWide(g); break;

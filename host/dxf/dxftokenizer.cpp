@@ -97,6 +97,44 @@ KorDxfTokenizer::Result KorDxfTokenizer::fail(std::uint32_t line, std::string me
 bool KorDxfTokenizer::fastPair(KorDxfToken& token) {
     const char* p = m_text.data() + m_pos;
     const char* end = m_text.data() + m_text.size();
+#ifdef __SSE2__
+    // Most pairs fit in 16 bytes: blanks and digits up to a line feed, then a
+    // short value and its line feed. One load answers both lines.
+    if (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned nl =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+        const unsigned second = nl & (nl - 1);
+        if (second) {
+            const unsigned codeLen = static_cast<unsigned>(__builtin_ctz(nl));
+            const unsigned spaces =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
+            const unsigned blanks = static_cast<unsigned>(__builtin_ctz(~spaces));
+            // Digits are the bytes from '0' to '9': above '0' - 1 and below '9' + 1.
+            const __m128i above = _mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1));
+            const __m128i below = _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1));
+            const unsigned digitMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(above, below)));
+            const unsigned count = codeLen > blanks ? codeLen - blanks : 0;
+            const unsigned want = (1u << count) - 1;
+            if (count >= 1 && count <= 5 && ((digitMask >> blanks) & want) == want) {
+                int code = 0;
+                for (unsigned i = blanks; i < codeLen; ++i) code = code * 10 + (p[i] - '0');
+                if (code <= 1071) {
+                    const unsigned valueAt = codeLen + 1;
+                    std::size_t len = static_cast<unsigned>(__builtin_ctz(second)) - valueAt;
+                    const unsigned special = static_cast<unsigned>(
+                        _mm_movemask_epi8(chunk) |
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
+                    const bool plain = ((special >> valueAt) & ((1u << len) - 1)) == 0;
+                    const char* value = p + valueAt;
+                    const std::size_t consumed = static_cast<std::size_t>(value - m_text.data()) + len + 1;
+                    if (len > 0 && value[len - 1] == '\r') --len;
+                    return setPair(token, code, std::string_view(value, len), plain, consumed);
+                }
+            }
+        }
+    }
+#endif
     while (p < end && *p == ' ') ++p;
     const char* digits = p;
     int code = 0;
@@ -111,13 +149,24 @@ bool KorDxfTokenizer::fastPair(KorDxfToken& token) {
     std::size_t len = lineLength(p, left, plain);
     const std::size_t consumed = static_cast<std::size_t>(p - m_text.data()) + (len < left ? len + 1 : len);
     if (len > 0 && p[len - 1] == '\r') --len;
+    return setPair(token, code, std::string_view(p, len), plain, consumed);
+}
+
+// The fields are stored one by one in both copies: copying the token just
+// written as a whole would read it back before its stores have completed,
+// a stall on every pair.
+bool KorDxfTokenizer::setPair(KorDxfToken& token, int code, std::string_view value, bool plain, std::size_t consumed) {
+    const std::uint32_t line = m_line + 1;
     token.code = code;
-    token.value = std::string_view(p, len);
+    token.value = value;
     token.plain = plain;
-    token.line = m_line + 1;
+    token.line = line;
+    m_last.code = code;
+    m_last.value = value;
+    m_last.plain = plain;
+    m_last.line = line;
     m_line += 2;
     m_pos = consumed;
-    m_last = token;
     return true;
 }
 

@@ -47,6 +47,7 @@ public:
 private:
     bool readLine(std::string_view& line);
     bool fastPair(KorDxfToken& token);
+    bool setPair(KorDxfToken& token, int code, std::string_view value, bool plain, std::size_t consumed);
     Result fail(std::uint32_t line, std::string message);
 
     std::string_view m_text;

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -206,6 +209,47 @@ TEST(DbFiler, RealsReadBackExactlyAndTextRoundTrips) {
     EXPECT_FALSE(AcDbDxfFiler::parseReal({40, "1.5abc"}, dv));
     EXPECT_FALSE(AcDbDxfFiler::parseInt({70, ""}, iv));
     EXPECT_EQ(korUtf8ToWide("a\xFF" "b"), L"a\uFFFDb");
+}
+
+// Reals read to exactly the double from_chars gives, whether they take the
+// short decimal route or not: around the 53-bit mantissa limit, at 19 and 22
+// digits, with signs, blanks, exponents and malformed forms.
+TEST(DbDxfFiler, RealsReadAsFromChars) {
+    const char* texts[] = {"0", "-0", "-0.0", "+2.5", " 6000.125 ", "0.41421356237309503", "9007199254740992",
+                           "9007199254740993", "900719925474099.3", "0.9007199254740993", "1234567890123456789",
+                           "12345678901234567890", "0.0000000000000000000001", "0.00000000000000000000001",
+                           "1e5", "-1.5E-3", "123.", ".5", "-", "1.2.3", "12a", "1 2", "inf", "nan",
+                           "0.1", "0.3", "2.675", "1.7976931348623157e308", "4.9e-324", "-4700.333333333333"};
+    for (const char* text : texts) {
+        std::string_view s(text);
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+        double expected = 0.0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), expected);
+        const bool valid = !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(expected);
+        double got = 7.0;
+        ASSERT_EQ(AcDbDxfFiler::parseReal({40, text}, got), valid) << text;
+        if (!valid) {
+            EXPECT_EQ(got, 7.0) << text;
+            continue;
+        }
+        EXPECT_EQ(got, expected) << text;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << text;
+    }
+    // Shortest forms of many doubles read back to themselves.
+    std::uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 6364136223846793005ull + 1442695040888963407ull;
+        const double v = static_cast<double>(static_cast<std::int64_t>(bits >> 11) - (1ll << 52)) /
+                         static_cast<double>(1ull << (bits % 40));
+        char buf[400];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        ASSERT_EQ(r.ec, std::errc());
+        double back = 0.0;
+        ASSERT_TRUE(AcDbDxfFiler::parseReal({10, std::string(buf, r.ptr)}, back)) << std::string(buf, r.ptr);
+        EXPECT_EQ(back, v) << std::string(buf, r.ptr);
+    }
 }
 
 }  // namespace

@@ -90,6 +90,43 @@ TEST(DxfTokenizer, MarksOnlyValuesThatNeedNoDecoding) {
     }
 }
 
+// A pair reads the same whether it stands at the end of the text or has
+// more text after it (the reader takes a faster route when at least 16
+// bytes follow); "plain" is only ever set for ASCII without backslashes.
+TEST(DxfTokenizer, PairsReadTheSameWithOrWithoutTextAfterThem) {
+    const std::string_view pairs[] = {"  0\nSECTION\n", "0\n\n",          "00010\nx\n",      "000010\nx\n",
+                                      "1071\nx\n",      "1072\nx\n",      " 10 \n1.5\n",     "10\r\n1.5\r\n",
+                                      "\t10\nx\n",      "+10\nx\n",       "-5\nx\n",         "  1\na\\Pb\n",
+                                      "  1\n\xC3\xA9\n", "330\nAB\r\n",   "  1\nabcdefghijklmnopq\n",
+                                      "\n  0\nA\n",     "1 0\nx\n",       "          1\nx\n", "  8\n"};
+    const std::string after = "999\n" + std::string(24, 'c') + "\n";
+    for (std::string_view pair : pairs) {
+        KorDxfToken alone, padded;
+        KorDxfTokenizer a(pair);
+        const std::string text = std::string(pair) + after;
+        KorDxfTokenizer b(text);
+        const auto ra = a.next(alone);
+        const auto rb = b.next(padded);
+        const bool cutOff = ra == KorDxfTokenizer::Result::kError && a.cutOff();
+        if (!cutOff) {
+            ASSERT_EQ(ra, rb) << pair;
+            EXPECT_EQ(a.error(), b.error()) << pair;
+        }
+        if (ra != KorDxfTokenizer::Result::kOk) continue;
+        EXPECT_EQ(alone.code, padded.code) << pair;
+        EXPECT_EQ(alone.value, padded.value) << pair;
+        EXPECT_EQ(alone.line, padded.line) << pair;
+        for (const KorDxfToken* t : {&alone, &padded}) {
+            if (!t->plain) continue;
+            for (char c : t->value) EXPECT_TRUE(c != '\\' && static_cast<unsigned char>(c) < 0x80) << pair;
+        }
+        KorDxfToken rest;
+        ASSERT_EQ(b.next(rest), KorDxfTokenizer::Result::kOk) << pair;
+        EXPECT_EQ(rest.code, 999) << pair;
+        EXPECT_EQ(rest.line, padded.line + 2) << pair;
+    }
+}
+
 TEST(DxfTokenizer, PushBackReturnsTheSamePairAgain) {
     KorDxfTokenizer t("  0\nA\n  0\nB\n");
     KorDxfToken a, b;
