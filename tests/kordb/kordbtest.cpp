@@ -3,6 +3,7 @@
 
 #include "host/db/resbuf.h"
 #include "host/dxf/dxffile.h"
+#include "tests/kordb/kordbitems.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -66,16 +67,7 @@ VQRuntimeClass ItemsEntity::classItemsEntity = {
     []() -> VQObject* { return new ItemsEntity(); }, 0};
 
 int ItemsEntity::WriteFields(VQWriteFiler* filer) {
-    for (const VQItem& item : m_items) {
-        switch (item.type) {
-        case VQItemType::kInt: filer->WriteItem(static_cast<int>(item.integer)); break;
-        case VQItemType::kLong: filer->WriteItem(static_cast<long>(item.integer)); break;
-        case VQItemType::kDouble: filer->WriteItem(item.real); break;
-        case VQItemType::kObjectId: filer->WriteItem(item.id); break;
-        case VQItemType::kPoint: filer->WriteItem(item.point, item.pointFlag); break;
-        case VQItemType::kString: filer->WriteItem(CString(item.text.c_str())); break;
-        }
-    }
+    writeItems(filer, m_items);
     return RTNORM;
 }
 

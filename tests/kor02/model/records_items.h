@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kordb/kordb.h"
+#include "tests/kordb/kordbitems.h"
 
 #include <gtest/gtest.h>
 
@@ -64,19 +65,7 @@ void readInto(T& object, const VQItems& items) {
     EXPECT_EQ(object.ReadFields(&filer), RTNORM);
 }
 
-// Writes each item as its own type, so a test can store any item sequence.
-inline void writeItems(VQWriteFiler* filer, const VQItems& items) {
-    for (const VQItem& item : items) {
-        switch (item.type) {
-        case VQItemType::kInt: filer->WriteItem(static_cast<int>(item.integer)); break;
-        case VQItemType::kLong: filer->WriteItem(static_cast<long>(item.integer)); break;
-        case VQItemType::kDouble: filer->WriteItem(item.real); break;
-        case VQItemType::kObjectId: filer->WriteItem(item.id); break;
-        case VQItemType::kPoint: filer->WriteItem(item.point, item.pointFlag); break;
-        case VQItemType::kString: filer->WriteItem(item.text); break;
-        }
-    }
-}
+using kordbtest::writeItems;
 
 inline VQItem intItem(int v) {
     VQItem item;
