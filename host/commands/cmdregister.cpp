@@ -1,11 +1,12 @@
 // The table of the host's own commands and their registration with the
 // editor. Selecting commands take the pick-first set (objects selected at
 // the command prompt) as their selection; GRIP_STRETCH takes it as its
-// grip set; ZOOM may run inside another command.
+// grip set; ZOOM and SETVAR may run inside another command.
 #include "host/commands/hostcmds.h"
 
 #include "host/commands/cmdhandlers.h"
 #include "host/ed/edcmd.h"
+#include "host/ed/edget.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr HostCommandEntry kHostCommands[] = {
     {L"LINE", ACRX_CMD_MODAL, korcmd::lineCommand},
     {L"PLINE", ACRX_CMD_MODAL, korcmd::plineCommand},
     {L"ZOOM", ACRX_CMD_TRANSPARENT, korcmd::zoomCommand},
+    {L"SETVAR", ACRX_CMD_TRANSPARENT, korEdSetVarCommand},
     {L"LIST", ACRX_CMD_USEPICKSET, korcmd::listCommand},
     {L"OPEN", ACRX_CMD_MODAL, korcmd::openCommand},
     {L"SAVE", ACRX_CMD_MODAL, korcmd::saveCommand},

@@ -173,14 +173,11 @@ void CDesignOptions::BuildOptionTable(OptionTable& table) {
 int CDesignOptions::WriteFile(const CString& path) {
     OptionTable table;
     BuildOptionTable(table);
-    const CString temporary = path + L".tmp";
-    FILE* fp = _wfopen(temporary, L"wb");
-    if (!fp) return 0;
-    bool ok = UtiTools.X_FWrite(kOptionFileVersion, fp) && UtiTools.X_FWrite(static_cast<int>(table.size()), fp);
-    for (size_t i = 0; ok && i < table.size(); ++i) ok = writeEntry(*table[i], fp);
-    ok = std::fclose(fp) == 0 && ok;
-    if (!ok || std::rename(korPlatformPath(temporary.str()).c_str(), korPlatformPath(path.str()).c_str()) != 0)
-        DeleteFileW(temporary);
+    UtiTools.X_FReplace(path, [&table](FILE* fp) {
+        bool ok = UtiTools.X_FWrite(kOptionFileVersion, fp) && UtiTools.X_FWrite(static_cast<int>(table.size()), fp);
+        for (size_t i = 0; ok && i < table.size(); ++i) ok = writeEntry(*table[i], fp);
+        return ok;
+    });
     return 0;
 }
 
