@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -228,6 +229,42 @@ TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
     EXPECT_EQ(valueOf(entries, L"&m_dXx"), std::to_wstring(1234.5));
     EXPECT_EQ(valueOf(entries, L"&m_l12LineType"), L"DASHED");
     EXPECT_EQ(valueOf(entries, L"&m_dYy"), std::to_wstring(1000.0));
+}
+
+// One bad byte of the settings file: the module says so once when it loads,
+// goes on with the defaults and keeps the damaged file beside the one that
+// unloading writes; the next load finds a good file and says nothing.
+TEST_F(ModuleTest, ADamagedSettingsFileIsKeptAsideAndReportedOnce) {
+    {
+        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        UtiTools.X_FWrite(1001L, fp);
+        UtiTools.X_FWrite(1, fp);
+        UtiTools.X_FWrite(CString(L"&m_dXx"), fp);
+        UtiTools.X_FWrite(9, fp);  // the kind of a double was 1
+        UtiTools.X_FWrite(1234.5, fp);
+        std::fclose(fp);
+    }
+    std::ifstream damagedIn(settingsFile(), std::ios::binary);
+    const std::string damaged((std::istreambuf_iterator<char>(damagedIn)), {});
+    damagedIn.close();
+    const fs::path kept = systemDir() / "option.kor.bad";
+
+    std::wstring why;
+    KorOutputCapture first;
+    ASSERT_TRUE(korLoadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    EXPECT_TRUE(first.contains(L"设置文件 ")) << korEdToUtf8(first.text());
+    EXPECT_TRUE(first.contains(L"无法读取 (第 1 项 (共 1 项)的值类型 9 未知)，已另存为 " + kept.wstring()))
+        << korEdToUtf8(first.text());
+    ASSERT_TRUE(korUnloadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    long version = 0;
+    EXPECT_EQ(valueOf(readSettings(settingsFile(), version), L"&m_dXx"), std::to_wstring(6000.0));
+    std::ifstream keptIn(kept, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keptIn)), {}), damaged);
+
+    first.clear();
+    ASSERT_TRUE(korLoadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    EXPECT_FALSE(first.contains(L"设置文件")) << korEdToUtf8(first.text());
 }
 
 TEST_F(ModuleTest, AboutBoxClosesWithOkCancelOrEscape) {
