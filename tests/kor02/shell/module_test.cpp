@@ -314,21 +314,33 @@ TEST(HelpFile, IsACompiledHelpFileInTheInstalledSystemFolder) {
 #endif
 }
 
+// The host's menus ask the resource library for these eleven names, and it
+// holds them and nothing else.
 TEST(ZentrixRes, HoldsTheElevenToolbarButtonsByName) {
+    const std::set<std::wstring> names = {L"CP",     L"GF2", L"GF3", L"GF4", L"LINE2", L"LINE78",
+                                          L"OH1",    L"OH2", L"OH3", L"OH4", L"TX1"};
     void* library = dlopen(KOR_BINARY_DIR "/bin/libZentrixRes.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    const HINSTANCE instance = korInstanceOf(dlsym(library, "kZentrixBitmaps"));
+    const auto* held = static_cast<const KorImageResource*>(dlsym(library, "kZentrixBitmaps"));
+    const auto* count = static_cast<const int*>(dlsym(library, "kZentrixBitmapCount"));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(count, nullptr);
+    std::set<std::wstring> heldNames;
+    for (int i = 0; i < *count; ++i) heldNames.insert(held[i].name);
+    EXPECT_EQ(heldNames, names);
+    EXPECT_EQ(*count, static_cast<int>(names.size())) << "each name once";
+
+    const HINSTANCE instance = korInstanceOf(held);
     ASSERT_NE(instance, nullptr);
-    for (const wchar_t* name : {L"CPT", L"LINE12", L"LINE78", L"LINET", L"GF2", L"GF3", L"GF4", L"OHT", L"TX",
-                                L"OGSM", L"GFGSM"}) {
+    for (const std::wstring& name : names) {
         CBitmap bitmap;
-        ASSERT_TRUE(bitmap.Attach(LoadBitmapW(instance, name))) << korEdToUtf8(name);
+        ASSERT_TRUE(bitmap.Attach(LoadBitmapW(instance, name.c_str()))) << korEdToUtf8(name);
         BITMAP info{};
         bitmap.GetBitmap(&info);
         EXPECT_EQ(info.bmWidth, 16) << korEdToUtf8(name);
         EXPECT_EQ(info.bmHeight, 16) << korEdToUtf8(name);
     }
-    EXPECT_EQ(LoadBitmapW(instance, L"GF5"), nullptr);
+    EXPECT_EQ(LoadBitmapW(instance, L"CPT"), nullptr);
     dlclose(library);
     EXPECT_EQ(LoadBitmapW(instance, L"GF2"), nullptr) << "the buttons leave with the library";
 }
