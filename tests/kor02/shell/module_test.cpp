@@ -1,6 +1,6 @@
 // The module as the host loads and unloads it: the command group with its
 // 105 commands, the main window's title and icon, the settings file, the
-// commands that are not available yet, the about box and the help command.
+// about box, the help command and the resource library's toolbar buttons.
 #include "tests/support/korhosttest.h"
 
 #include "host/db/database.h"
@@ -312,6 +312,41 @@ TEST(HelpFile, IsACompiledHelpFileInTheInstalledSystemFolder) {
     in.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), "ITSF");
 #endif
+}
+
+// What the help pages quote (“...”, "…" standing for a variable part) is
+// text the system itself shows, so the help explains no message that no
+// command prints.
+TEST(HelpPages, QuoteOnlyWhatTheSystemShows) {
+    std::wstring sources;
+    for (const char* folder : {"kor01", "kordb", "kor02"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(KOR_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            sources += korFromUtf8(std::string((std::istreambuf_iterator<char>(in)), {}));
+        }
+    }
+    int quotes = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KOR_SOURCE_DIR) / "kor02/resources/help")) {
+        if (entry.path().extension() != ".html") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::wstring page = korFromUtf8(std::string((std::istreambuf_iterator<char>(in)), {}));
+        for (size_t open = page.find(L'“'); open != std::wstring::npos; open = page.find(L'“', open + 1)) {
+            const size_t close = page.find(L'”', open);
+            ASSERT_NE(close, std::wstring::npos) << entry.path();
+            ++quotes;
+            const std::wstring quote = page.substr(open + 1, close - open - 1);
+            std::wistringstream pieces(quote);
+            for (std::wstring piece; std::getline(pieces, piece, L'…');) {
+                while (!piece.empty() && piece.back() == L' ') piece.pop_back();
+                while (!piece.empty() && piece.front() == L' ') piece.erase(0, 1);
+                if (piece.empty()) continue;
+                EXPECT_TRUE(sources.find(piece) != std::wstring::npos)
+                    << entry.path().filename() << " quotes “" << korEdToUtf8(quote) << "”";
+            }
+        }
+    }
+    EXPECT_GT(quotes, 0);
 }
 
 // The host's menus ask the resource library for these eleven names, and it
