@@ -1,7 +1,7 @@
 // Records of data objects: every filer item type through a saved and
 // reloaded drawing, int and long kept apart, damaged and truncated records
-// read as far as they are intact and reported once, long texts split and joined, and
-// dictionary records.
+// read as far as they are intact and reported once, long texts split and
+// joined, and dictionary records.
 #include "tests/kordb/kordbtest.h"
 
 #include "host/db/dbdict.h"
