@@ -18,6 +18,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <variant>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +61,27 @@ protected:
         ASSERT_TRUE(korUnloadModule(kModule.string(), &why)) << korEdToUtf8(why);
     }
     fs::path settingsFile() const { return systemDir() / "option.kor"; }
+
+    // One entry of a settings file as written: the value follows the kind
+    // whether or not the kind names its type.
+    struct RawEntry {
+        std::wstring key;
+        int kind;
+        std::variant<double, CString> value;
+    };
+    // Writes a settings file of version 1001 holding the entries.
+    void writeSettings(const std::vector<RawEntry>& entries) const {
+        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        UtiTools.X_FWrite(1001L, fp);
+        UtiTools.X_FWrite(static_cast<int>(entries.size()), fp);
+        for (const RawEntry& e : entries) {
+            UtiTools.X_FWrite(CString(e.key.c_str()), fp);
+            UtiTools.X_FWrite(e.kind, fp);
+            std::visit([fp](const auto& v) { UtiTools.X_FWrite(v, fp); }, e.value);
+        }
+        std::fclose(fp);
+    }
 
     struct StoredEntry {
         std::wstring key;
@@ -208,19 +230,7 @@ TEST_F(ModuleTest, WithoutASettingsFileTheDefaultsStayAndUnloadWritesAllEntries)
 }
 
 TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
-    {
-        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
-        ASSERT_NE(fp, nullptr);
-        UtiTools.X_FWrite(1001L, fp);
-        UtiTools.X_FWrite(2, fp);
-        UtiTools.X_FWrite(CString(L"&m_dXx"), fp);
-        UtiTools.X_FWrite(1, fp);
-        UtiTools.X_FWrite(1234.5, fp);
-        UtiTools.X_FWrite(CString(L"&m_l12LineType"), fp);
-        UtiTools.X_FWrite(2, fp);
-        UtiTools.X_FWrite(CString(L"DASHED"), fp);
-        std::fclose(fp);
-    }
+    writeSettings({{L"&m_dXx", 1, 1234.5}, {L"&m_l12LineType", 2, CString(L"DASHED")}});
     load();
     unload();
     long version = 0;
@@ -235,16 +245,7 @@ TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
 // goes on with the defaults and keeps the damaged file beside the one that
 // unloading writes; the next load finds a good file and says nothing.
 TEST_F(ModuleTest, ADamagedSettingsFileIsKeptAsideAndReportedOnce) {
-    {
-        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
-        ASSERT_NE(fp, nullptr);
-        UtiTools.X_FWrite(1001L, fp);
-        UtiTools.X_FWrite(1, fp);
-        UtiTools.X_FWrite(CString(L"&m_dXx"), fp);
-        UtiTools.X_FWrite(9, fp);  // the kind of a double was 1
-        UtiTools.X_FWrite(1234.5, fp);
-        std::fclose(fp);
-    }
+    writeSettings({{L"&m_dXx", 9, 1234.5}});  // the kind of a double was 1
     std::ifstream damagedIn(settingsFile(), std::ios::binary);
     const std::string damaged((std::istreambuf_iterator<char>(damagedIn)), {});
     damagedIn.close();
