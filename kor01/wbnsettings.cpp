@@ -78,7 +78,23 @@ bool saveSettings() {
     });
 }
 
+// The settings file the values were last read from. The variables can be
+// reached before anything read the file (a session without the plug-in),
+// and a change must not write the defaults over what the file holds.
+CString g_loadedFrom;
+bool g_loaded = false;
+
+void ensureLoaded() {
+    if (!g_loaded || g_loadedFrom != settingsPath()) wbn::Load();
+}
+
+double getFromHost(const Setting& s) {
+    ensureLoaded();
+    return s.get();
+}
+
 std::wstring setFromHost(const Setting& s, double v) {
+    ensureLoaded();
     const std::wstring why = s.refusal(v);
     if (!why.empty()) return why + L"。";
     s.put(v);
@@ -122,7 +138,8 @@ std::wstring applyLine(const std::string& line) {
 struct HostVariables {
     HostVariables() {
         for (const Setting& s : kSettings)
-            korEdRegisterSysVar(s.name, KorSysVarBinding{s.type, s.get, [&s](double v) { return setFromHost(s, v); }});
+            korEdRegisterSysVar(s.name, KorSysVarBinding{s.type, [&s] { return getFromHost(s); },
+                                                         [&s](double v) { return setFromHost(s, v); }});
     }
     ~HostVariables() {
         for (const Setting& s : kSettings) korEdUnregisterSysVar(s.name);
@@ -135,6 +152,8 @@ const HostVariables g_hostVariables;
 void wbn::Load() {
     for (const Setting& s : kSettings) s.put(s.defaultValue);
     const CString path = settingsPath();
+    g_loadedFrom = path;
+    g_loaded = true;
     if (path.IsEmpty()) return;
     std::ifstream in(korPlatformPath(path.str()), std::ios::binary);
     if (!in) return;

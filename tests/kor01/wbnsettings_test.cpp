@@ -66,6 +66,17 @@ TEST_F(WbnSettingsTest, SetvarStoresTheSettingInTheLibrarysFile) {
     EXPECT_EQ(contents(), "; Kor01 drawing settings, set with SETVAR\nKORDRAWMODE=2\nKORLINESCALE=0.5\n");
 }
 
+// The variables answer from the file also before the plug-in has read it
+// (a session without the plug-in), so a change keeps the other setting.
+TEST_F(WbnSettingsTest, ChangesBeforeThePluginLoadsKeepWhatTheFileHolds) {
+    write("KORDRAWMODE=2\nKORLINESCALE=1.5\n");
+    const KorHostRun r = run({L"SETVAR", L"KORLINESCALE", L"", L"SETVAR", L"KORDRAWMODE", L"1"});
+    ASSERT_TRUE(r.ok()) << r;
+    EXPECT_TRUE(r.contains(L"Enter new value for KORLINESCALE <1.5>: ")) << r;
+    EXPECT_TRUE(r.contains(L"Enter new value for KORDRAWMODE <2>: ")) << r;
+    EXPECT_EQ(contents(), "; Kor01 drawing settings, set with SETVAR\nKORDRAWMODE=1\nKORLINESCALE=1.5\n");
+}
+
 // Without a place for the file the value still holds for the session, and
 // the user is told that it will not last.
 TEST_F(WbnSettingsTest, AFileThatCannotBeWrittenIsReported) {
