@@ -94,12 +94,9 @@ void keepDamagedFile(const CString& path, const std::wstring& problem) {
     const CString kept = path + L".bad";
     const std::string from = korPlatformPath(path.str()), to = korPlatformPath(kept.str());
     const std::wstring shown = korFromUtf8(from), shownKept = korFromUtf8(to);
-    if (std::rename(from.c_str(), to.c_str()) == 0)
-        acutPrintf(L"\n设置文件 %ls 无法读取 (%ls)，已另存为 %ls；本次使用默认设置。", shown.c_str(), problem.c_str(),
-                   shownKept.c_str());
-    else
-        acutPrintf(L"\n设置文件 %ls 无法读取 (%ls)，也无法另存为 %ls；本次使用默认设置。", shown.c_str(),
-                   problem.c_str(), shownKept.c_str());
+    const bool moved = std::rename(from.c_str(), to.c_str()) == 0;
+    acutPrintf(L"\n设置文件 %ls 无法读取 (%ls)，%ls %ls；本次使用默认设置。", shown.c_str(), problem.c_str(),
+               moved ? L"已另存为" : L"也无法另存为", shownKept.c_str());
 }
 
 void store(const OptionEntry& bound, const OptionEntry& read) {
