@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <fstream>
 #include <string>
@@ -61,10 +62,18 @@ std::wstring shownPath(const CString& path) {
     return path.IsEmpty() ? std::wstring(L"(无系统文件夹)") : korFromUtf8(korPlatformPath(path.str()));
 }
 
+// The value as the file holds it: the shortest text that reads back to the
+// same number, so that a value typed as 1.1 stays 1.1 for a reader.
 std::string valueText(const Setting& s) {
     char buffer[40];
-    if (s.type == RTSHORT) std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(s.get()));
-    else std::snprintf(buffer, sizeof buffer, "%.17g", s.get());
+    if (s.type == RTSHORT) {
+        std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(s.get()));
+        return buffer;
+    }
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, s.get());
+        if (std::strtod(buffer, nullptr) == s.get()) break;
+    }
     return buffer;
 }
 

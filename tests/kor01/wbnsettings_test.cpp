@@ -57,13 +57,13 @@ TEST_F(WbnSettingsTest, SetvarStoresTheSettingInTheLibrarysFile) {
     EXPECT_EQ(wbn::m_dLineScale, 1.25);
 
     // What the library refuses is asked again and never reaches the file.
-    r = run({L"SETVAR", L"KORDRAWMODE", L"3", L"2", L"SETVAR", L"KORLINESCALE", L"0", L"-1", L"0.5"});
+    r = run({L"SETVAR", L"KORDRAWMODE", L"3", L"2", L"SETVAR", L"KORLINESCALE", L"0", L"-1", L"1.1"});
     EXPECT_FALSE(r.ok()) << r;
     EXPECT_TRUE(r.contains(L"KORDRAWMODE 只能取 0")) << r;
     EXPECT_TRUE(r.contains(L"KORLINESCALE 必须是正数。")) << r;
     EXPECT_EQ(wbn::m_nDrawMode, 2);
-    EXPECT_EQ(wbn::m_dLineScale, 0.5);
-    EXPECT_EQ(contents(), "; Kor01 drawing settings, set with SETVAR\nKORDRAWMODE=2\nKORLINESCALE=0.5\n");
+    EXPECT_EQ(wbn::m_dLineScale, 1.1);
+    EXPECT_EQ(contents(), "; Kor01 drawing settings, set with SETVAR\nKORDRAWMODE=2\nKORLINESCALE=1.1\n");
 }
 
 // The variables answer from the file also before the plug-in has read it
