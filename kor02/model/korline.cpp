@@ -293,35 +293,40 @@ void CKorLine::ValidateLinks(const AcDbObjectIdArray& exclusions) {
 
 // --- label text ---
 
+void CKorLine::RefreshLengths() {
+    if (!m_bProportional) {
+        m_dShowLength = m_dFixLength;
+        return;
+    }
+    if (AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(GetSafeName(), AcDb::kForRead)) {
+        if (const AcDbPolyline* pline = AcDbPolyline::cast(entity)) {
+            m_dLength = polylineLength(pline);
+            pline->getStartPoint(m_ptStart);
+            pline->getEndPoint(m_ptEnd);
+        }
+        entity->close();
+    }
+    // Without a readable polyline the stored length stands in.
+    m_dShowLength = m_dLength;
+    auto addOffset = [&](AcDbObjectId device, int port, const AcGePoint3d& end) {
+        if (!device.isValid() || port == -1) return;
+        AcDbObjectPointer<AcDbBlockReference> block(device, AcDb::kForRead);
+        if (block) m_dShowLength += block->position().distanceTo(end);
+    };
+    addOffset(m_idStartNote, m_nStartPort, m_ptStart);
+    addOffset(m_idEndNote, m_nEndPort, m_ptEnd);
+    m_dShowLength = m_dScale * m_dShowLength;
+    m_dFixLength = m_dShowLength;
+}
+
 CString CKorLine::BuildLabelText() {
     m_strLabelText.Trim(L' ');
     CString result;
     if (m_bShowLabel) {
-        if (!m_strLabelText.IsEmpty()) {
+        if (!m_strLabelText.IsEmpty())
             result = m_strLabelText;
-        } else if (m_bProportional) {
-            if (AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(GetSafeName(), AcDb::kForRead)) {
-                if (const AcDbPolyline* pline = AcDbPolyline::cast(entity)) {
-                    m_dLength = polylineLength(pline);
-                    pline->getStartPoint(m_ptStart);
-                    pline->getEndPoint(m_ptEnd);
-                }
-                entity->close();
-            }
-            // Without a readable polyline the stored length stands in.
-            m_dShowLength = m_dLength;
-            auto addOffset = [&](AcDbObjectId device, int port, const AcGePoint3d& end) {
-                if (!device.isValid() || port == -1) return;
-                AcDbObjectPointer<AcDbBlockReference> block(device, AcDb::kForRead);
-                if (block) m_dShowLength += block->position().distanceTo(end);
-            };
-            addOffset(m_idStartNote, m_nStartPort, m_ptStart);
-            addOffset(m_idEndNote, m_nEndPort, m_ptEnd);
-            m_dShowLength = m_dScale * m_dShowLength;
-            m_dFixLength = m_dShowLength;
-        } else {
-            m_dShowLength = m_dFixLength;
-        }
+        else
+            RefreshLengths();
         if (m_dFixLength > 0.0) result = Pnx_ftoa(m_dShowLength / 1000.0, m_nDecimals, 0) + L"m";
     }
     if (m_bShowLoss) {

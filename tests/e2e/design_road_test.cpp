@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,27 @@ protected:
         return note ? note->m_idDiagramCopy : AcDbObjectId();
     }
 
+    // The GSM level of every device port that has one, "x,y port: level".
+    static std::map<std::string, double> portLevels() {
+        std::map<std::string, double> levels;
+        for (AcDbObjectId id : entitiesOf(AcDbBlockReference::desc())) {
+            VQDefEntity* object = GUEntity.OpenDefEntity(id, 1, false);
+            if (!object) continue;
+            if (object->IsKindOf(&CKorNote::classCKorNote)) {
+                const auto* note = static_cast<const CKorNote*>(object);
+                const AcGePoint3d at = positionOf(id);
+                for (int i = 0; i < note->m_arrPorts.length(); ++i) {
+                    double level = 0.0;
+                    if (note->m_arrPorts[i]->GetLevel(0, &level))
+                        levels[std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) + " port " +
+                               std::to_string(i)] = level;
+                }
+            }
+            object->CloseDefEntity();
+        }
+        return levels;
+    }
+
     std::string output;
 };
 
@@ -116,6 +138,42 @@ TEST_F(DesignRoadTest, DiagramAfterLevelsKeepsEveryBranchOnItsRow) {
             else EXPECT_TRUE(twin.isEqualTo(without[i])) << d.what;
         }
     }
+}
+
+// cgsm run again on the same plan gives the same levels, and each cable's
+// label states the loss that the walk took along it: the level drop from
+// the port the cable leaves to the port it enters.
+TEST_F(DesignRoadTest, LevelsAgainAreTheSameLevelsAndLabelsStateTheirLoss) {
+    const std::string cgsm = "cgsm\n" + around(3000, 3000) + "\n";
+    ASSERT_NO_FATAL_FAILURE(drive(cgsm));
+    const std::map<std::string, double> once = portLevels();
+    ASSERT_NO_FATAL_FAILURE(drive(cgsm + cgsm));
+    const std::map<std::string, double> twice = portLevels();
+    ASSERT_EQ(once.size(), twice.size());
+    for (const auto& [port, level] : once) {
+        ASSERT_TRUE(twice.contains(port)) << port;
+        EXPECT_NEAR(twice.at(port), level, 1e-9) << port;
+    }
+    int labelled = 0;
+    for (AcDbObjectId id : entitiesOf(AcDbPolyline::desc())) {
+        VQDefEntity* object = GUEntity.OpenDefEntity(id, 1, false);
+        if (!object) continue;
+        if (object->IsKindOf(&CKorLine::classCKorLine)) {
+            const auto* line = static_cast<const CKorLine*>(object);
+            const double from = gsmLevel(line->m_idStartNote, line->m_nStartPort);
+            const double to = gsmLevel(line->m_idEndNote, line->m_nEndPort);
+            AcDbObjectPointer<AcDbMText> label(line->m_idLabel, AcDb::kForRead);
+            ASSERT_TRUE(label);
+            const std::wstring text = label->contents();
+            const size_t at = text.find(L';');
+            ASSERT_NE(at, std::wstring::npos) << "no loss on the label";
+            const double stated = std::stod(text.substr(at + 1));
+            EXPECT_NEAR(stated, std::fabs(from - to), 0.05 + 1e-9) << korEdToUtf8(text);
+            ++labelled;
+        }
+        object->CloseDefEntity();
+    }
+    EXPECT_EQ(labelled, 5);
 }
 
 }  // namespace
