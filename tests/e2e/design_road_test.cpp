@@ -9,6 +9,7 @@
 #include "host/db/database.h"
 #include "host/db/dbents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +175,50 @@ TEST_F(DesignRoadTest, LevelsAgainAreTheSameLevelsAndLabelsStateTheirLoss) {
         object->CloseDefEntity();
     }
     EXPECT_EQ(labelled, 5);
+}
+
+// The cables of the drawing whose polyline runs along y = 7400 (the
+// corridor), with their typed or measured lengths, by their start x.
+std::map<int, double> corridorLengths() {
+    std::map<int, double> lengths;
+    for (AcDbObjectId id : entitiesOf(AcDbPolyline::desc())) {
+        const std::vector<AcGePoint3d> points = verticesOf(id);
+        if (points.size() != 2 || std::fabs(points[0].y - 7400) > 1e-6 || std::fabs(points[1].y - 7400) > 1e-6)
+            continue;
+        VQDefEntity* object = GUEntity.OpenDefEntity(id, 1, false);
+        if (!object) continue;
+        if (object->IsKindOf(&CKorLine::classCKorLine))
+            lengths[int(std::min(points[0].x, points[1].x))] = static_cast<CKorLine*>(object)->m_dFixLength;
+        object->CloseDefEntity();
+    }
+    return lengths;
+}
+
+void expectLengths(const std::map<int, double>& got, const std::map<int, double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [x, length] : want) {
+        ASSERT_TRUE(got.contains(x)) << "no cable from x " << x;
+        EXPECT_NEAR(got.at(x), length, 1e-6) << "cable from x " << x;
+    }
+}
+
+// A corridor feeder typed as 30 m in its property dialog, broken by a
+// crossing cable and merged again: the pieces share the 30 m by their drawn
+// lengths, the merged cable is 30 m again, and cgsm takes 3 dB along it.
+TEST_F(DesignRoadTest, TypedLengthSurvivesBreakingAndMerging) {
+    const std::string typed = "DBLCLK 10000,7400\n@check 12017 0\n@set 12018 30\n@ok\n";
+    const std::string broken = "line12\n9000,5000\n9000,9000\n\nbll\n" + around(9000, 7400) + "\n";
+    ASSERT_NO_FATAL_FAILURE(drive(typed + broken));
+    expectLengths(corridorLengths(), {{6300, 30000.0 * 2700 / 11400}, {9000, 30000.0 * 8700 / 11400}});
+
+    const std::string merged = "ull\n8500,7400\n9500,7400\ncgsm\n" + around(3000, 3000) + "\n";
+    ASSERT_NO_FATAL_FAILURE(drive(typed + broken + merged));
+    expectLengths(corridorLengths(), {{6300, 30000.0}});
+    Opened<CKorNote> splitter = openDevice(deviceAt(6000, 7500));
+    ASSERT_TRUE(splitter);
+    double out = 0.0;
+    ASSERT_TRUE(splitter->m_arrPorts[2]->GetLevel(0, &out));
+    EXPECT_NEAR(gsmLevel(deviceAt(18000, 7400), 0), out - 3.0, 1e-9);
 }
 
 }  // namespace
