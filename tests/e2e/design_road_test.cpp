@@ -221,4 +221,24 @@ TEST_F(DesignRoadTest, TypedLengthSurvivesBreakingAndMerging) {
     EXPECT_NEAR(gsmLevel(deviceAt(18000, 7400), 0), out - 3.0, 1e-9);
 }
 
+// dvll on the corridor feeder, a cable of two vertices: refused with a
+// message, the cable keeps its shape and both links.
+TEST_F(DesignRoadTest, VertexOfATwoVertexCableIsNotDeleted) {
+    ASSERT_NO_FATAL_FAILURE(drive("dvll\n10000,7400\n"));
+    EXPECT_NE(output.find("多段线至少要保留两个顶点,不能再删除顶点!"), std::string::npos) << output;
+    int corridor = 0;
+    for (AcDbObjectId id : entitiesOf(AcDbPolyline::desc())) {
+        const std::vector<AcGePoint3d> points = verticesOf(id);
+        if (points.empty() || std::fabs(points[0].y - 7400) > 1e-6 || std::fabs(points[0].x - 6300) > 1e-6) continue;
+        ++corridor;
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_TRUE(points[1].isEqualTo(AcGePoint3d(17700, 7400, 0)));
+        Opened<CKorLine> line = openCable(id);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->m_idStartNote, deviceAt(6000, 7500));
+        EXPECT_EQ(line->m_idEndNote, deviceAt(18000, 7400));
+    }
+    EXPECT_EQ(corridor, 1);
+}
+
 }  // namespace
