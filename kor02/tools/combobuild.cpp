@@ -774,11 +774,19 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
         if (found == planner.m_wires.end()) continue;
         Wire& w = found->second;
         if (w.from->id.isNull() || w.to->id.isNull()) continue;
-        // The route's ends on the ports as the device records hold them.
+        // The route's ends on the ports as the device records hold them,
+        // its first and last pieces kept square.
         std::vector<AcGePoint2d> path = w.route.points;
-        path.front() = w.from->ports[static_cast<size_t>(w.fromPort)];
         const bool joined = w.toPort < 0;
-        path.back() = w.to->ports[static_cast<size_t>(joined ? w.to->cablePort : w.toPort)];
+        auto snap = [&path](size_t end, size_t next, const AcGePoint2d& port) {
+            const AcGePoint2d planned = path[end];
+            path[end] = port;
+            if (path.size() < 3) return;
+            if (std::fabs(path[next].y - planned.y) < 1e-9) path[next].y = port.y;
+            else if (std::fabs(path[next].x - planned.x) < 1e-9) path[next].x = port.x;
+        };
+        snap(0, 1, w.from->ports[static_cast<size_t>(w.fromPort)]);
+        snap(path.size() - 1, path.size() - 2, w.to->ports[static_cast<size_t>(joined ? w.to->cablePort : w.toPort)]);
         AcGePoint3dArray points3d;
         for (const AcGePoint2d& p : path) points3d.append(AcGePoint3d(p.x, p.y, 0.0));
         if (joined) releaseLink(*w.to);
