@@ -335,6 +335,18 @@ void classifyCell(CComboCell* cell, const CArray<CComboLink*, CComboLink*>& link
 // through ports face opposite ways, so either can take the feed.
 int couplerQuarters(int subKind) { return subKind == 13 ? 2 : 0; }
 
+// Where no route keeps clear, the cable still joins the two ports: straight
+// out of the first port's side and one right-angled corner to the second.
+std::vector<AcGePoint2d> cornerPath(const ComboPortEnd& from, const AcGePoint2d& to) {
+    std::vector<AcGePoint2d> points = {from.at};
+    if (std::fabs(from.at.x - to.x) > 1e-6 && std::fabs(from.at.y - to.y) > 1e-6) {
+        const bool across = from.side == kSidePlusX || from.side == kSideMinusX;
+        points.push_back(across ? AcGePoint2d(to.x, from.at.y) : AcGePoint2d(from.at.x, to.y));
+    }
+    points.push_back(to);
+    return points;
+}
+
 // One planned cable: from a port of one unit to a port of another (or, for
 // a selected point without a free port, to the end of its cable).
 struct Wire {
@@ -361,11 +373,11 @@ public:
     // device has no block.
     bool plan(double spacing);
 
-    std::map<const CComboCell*, Unit> m_units;  // the placed devices, the entry point included
+    std::map<CComboCell*, Unit> m_units;  // the placed devices, the entry point included
     std::map<const CComboLink*, Wire> m_wires;
 
 private:
-    Unit* unitOf(const CComboCell* cell) {
+    Unit* unitOf(CComboCell* cell) {
         if (!cell) return nullptr;
         if (cell->m_nX == 0) {
             if (cell->m_nY < 0 || cell->m_nY >= static_cast<int>(m_points.size())) return nullptr;
@@ -468,7 +480,7 @@ Wire Planner::wire(Unit& from, const CComboLink* link, Unit& to, const std::vect
             const double cost = route.found ? route.cost() : kNoWay / 2;
             const double distance = s.end.at.distanceTo(e.end.at);
             if (!best.planned || cost < bestCost - 1e-6 || (std::fabs(cost - bestCost) <= 1e-6 && distance < bestDistance)) {
-                if (!route.found) route.points = {s.end.at, e.end.at};
+                if (!route.found) route.points = cornerPath(s.end, e.end.at);
                 best = {true, link, &from, s.port, &to, e.port, route};
                 bestCost = cost;
                 bestDistance = distance;
@@ -763,7 +775,7 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
         planner.plan(spacing);
         for (auto& [cell, unit] : planner.m_units) {
             unit.id = insertUnit(cell, unit);
-            const_cast<CComboCell*>(cell)->m_bVisited = unit.id.isValid() ? 1 : 0;
+            cell->m_bVisited = unit.id.isValid() ? 1 : 0;
         }
     }
 

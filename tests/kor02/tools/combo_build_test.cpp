@@ -3,6 +3,7 @@
 #include "tests/kor02/tools/tools_fixture.h"
 
 #include "host/dxf/dxffile.h"
+#include "host/ed/edcmd.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
 #include "kor02/tools/combo.h"
@@ -180,4 +181,24 @@ TEST_F(ComboBuildTest, OtherCountsAndCancelBuildNothing) {
     EXPECT_TRUE(noChoice.ok()) << noChoice;
     EXPECT_TRUE(cables().empty());
     EXPECT_EQ(blocks()[L"连接点"], 2);
+}
+
+TEST_F(ComboBuildTest, APatternThatLostLinksSaysSoAndBuildsNothing) {
+    // Its entry and its two links name (1,1), which its cells lack.
+    const std::vector<AcDbObjectId> points = connectionPoints({{0, 0}, {0, 5000}});
+    korEdAddHostCommand(L"KORCOMBO", L"KORCOMBO", 0, [&points] {
+        CComboBuilder builder;
+        builder.ParsePattern(L"1;1&1&-1 %1;0&0;0&0;1% 1;1;3!0;0;1 & 1;1;3!0;1;1");
+        AcDbObjectIdArray ids;
+        for (const AcDbObjectId& id : points) ids.append(id);
+        int made = -1;
+        builder.BuildCombination(ids, 10000.0, ids, &made);
+        acutPrintf(L"\nmade %d", made);
+    });
+    const KorHostRun r = run({L"KORCOMBO"});
+    ASSERT_TRUE(r.ok()) << r;
+    EXPECT_TRUE(r.contains(L"\n组合样式有误: 有3条连线指向样式中没有的位置, 未建立组合!")) << r;
+    EXPECT_TRUE(r.contains(L"made 0")) << r;
+    EXPECT_TRUE(cables().empty());
+    EXPECT_EQ(blocks(), (std::map<std::wstring, int>{{L"连接点", 2}}));
 }
