@@ -1,10 +1,12 @@
 // Every built-in combination as a planner builds it: korcad places the
-// connection points in a column, runs mm and chooses the layout's picture;
-// the saved drawing must hold the devices of the layout, each fed on its
-// input and feeding on the outputs the pattern names, cables from port to
-// port clear of every device and of each other, every link recorded on both
-// sides; then a GSM source wired to the entry and cgsm must give every
-// connection point a level.
+// connection points in a column (far apart, or close together with each
+// one already feeding an antenna), runs mm and chooses the layout's
+// picture; the saved drawing must hold the devices of the layout, each fed
+// on its input and feeding on the outputs the pattern names, cables from
+// port to port clear of every device and of each other, every link
+// recorded on both sides; then a GSM source wired to the entry and cgsm
+// must give every connection point (and every antenna behind one) a
+// level.
 #include "tests/kor02/tools/tools_fixture.h"
 
 #include "kor02/diagram/outline.h"
@@ -23,21 +25,33 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The points stand this far apart, one above the other from the origin up;
-// the grid steps away from them by the command's spacing.
-constexpr double kPointPitch = 4000.0;
+// The grid steps away from the points by the command's spacing.
 constexpr double kGridStep = 10000.0;
+
+// How the points stand: this far apart, one above the other from the
+// origin up, each with or without a cable from its left port to an antenna
+// further left.
+struct Points {
+    const char* name;
+    double pitch;
+    bool antennas;
+};
+const Points kPointSets[] = {{"apart", 4000.0, false}, {"close_with_antennas", 1500.0, true}};
+
+void PrintTo(const Points& points, std::ostream* out) { *out << points.name; }
 
 struct Layout {
     const char* name;
     // Kind and sub-kind of every device the layout adds but the entry point.
     std::multiset<std::pair<int, int>> devices;
 };
+
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
@@ -114,11 +128,15 @@ std::string text(const AcGePoint2d& p) {
     return out.str();
 }
 
-class ComboLayoutTest : public ToolsTest, public ::testing::WithParamInterface<Layout> {
+class ComboLayoutTest : public ToolsTest, public ::testing::WithParamInterface<std::tuple<Layout, Points>> {
 protected:
+    const Layout& layout() const { return std::get<0>(GetParam()); }
+    const Points& set() const { return std::get<1>(GetParam()); }
+
     void SetUp() override {
         ToolsTest::SetUp();
-        const std::wstring picture = std::wstring(GetParam().name, GetParam().name + 3) + L".bmp";
+        m_pitch = set().pitch;
+        const std::wstring picture = std::wstring(layout().name, layout().name + 3) + L".bmp";
         for (int points = 2; points <= 6 && !m_pattern; ++points) {
             int rows = 0;
             const ComboPatternEntry* table = ComboPatternTable(points, rows);
@@ -129,7 +147,7 @@ protected:
                 m_pattern = table[r].m_szPattern;
             }
         }
-        ASSERT_NE(m_pattern, nullptr) << GetParam().name;
+        ASSERT_NE(m_pattern, nullptr) << layout().name;
     }
 
     // Runs korcad on the drawing (or a new one) with the script lines and
@@ -187,7 +205,7 @@ protected:
     }
     bool selected(const Device& d) const {
         for (int k = 0; k < m_points; ++k)
-            if (d.at.distanceTo({0.0, k * kPointPitch}) < 1e-6) return true;
+            if (d.at.distanceTo({0.0, k * m_pitch}) < 1e-6) return true;
         return false;
     }
     // The device standing for a cell: the point of its row, or the device
@@ -195,14 +213,15 @@ protected:
     // points', its row that of a point or a grid step beyond the last),
     // within half the points' pitch.
     const Device* deviceOf(const CComboCell* cell) const {
-        if (cell->m_nX == 0) return deviceAt({0.0, cell->m_nY * kPointPitch}, 1e-6);
-        double y = cell->m_nY * kPointPitch;
+        if (cell->m_nX == 0) return deviceAt({0.0, cell->m_nY * m_pitch}, 1e-6);
+        double y = cell->m_nY * m_pitch;
         if (cell->m_nY < 0) y = cell->m_nY * kGridStep;
-        if (cell->m_nY >= m_points) y = (m_points - 1) * kPointPitch + (cell->m_nY - m_points + 1) * kGridStep;
-        return deviceAt({cell->m_nX * kGridStep, y}, kPointPitch / 2);
+        if (cell->m_nY >= m_points) y = (m_points - 1) * m_pitch + (cell->m_nY - m_points + 1) * kGridStep;
+        return deviceAt({cell->m_nX * kGridStep, y}, m_pitch / 2);
     }
 
     int m_points = 0;
+    double m_pitch = 0.0;
     int m_slot = 0;
     const wchar_t* m_pattern = nullptr;
     std::string m_output;
@@ -211,10 +230,13 @@ protected:
 };
 
 TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
-    const Layout& layout = GetParam();
     std::vector<std::string> build;
-    for (int k = 0; k < m_points; ++k) build.insert(build.end(), {"cpt", "0," + std::to_string(k * kPointPitch)});
-    build.insert(build.end(), {"mm", "C", "-500,-500", "500," + std::to_string((m_points - 1) * kPointPitch + 500), "",
+    for (int k = 0; k < m_points; ++k) {
+        const std::string y = std::to_string(k * m_pitch);
+        build.insert(build.end(), {"cpt", "0," + y});
+        if (set().antennas) build.insert(build.end(), {"tx", "-3000," + y, "line12", "-100," + y, "-3000," + y, "", ""});
+    }
+    build.insert(build.end(), {"mm", "C", "-500,-500", "500," + std::to_string((m_points - 1) * m_pitch + 500), "",
                                "@dblclick " + std::to_string(m_slot)});
     const fs::path built = korcad({}, build, "built");
     ASSERT_TRUE(fs::exists(built)) << m_output;
@@ -226,7 +248,7 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
     const Device* entry = nullptr;
     int entries = 0;
     for (const Device& d : m_devices) {
-        if (selected(d)) continue;
+        if (selected(d) || d.kind == 4) continue;
         if (d.kind == 1) {
             entry = &d;
             ++entries;
@@ -234,7 +256,7 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
             made.insert({d.kind, d.subKind});
         }
     }
-    EXPECT_EQ(made, layout.devices);
+    EXPECT_EQ(made, layout().devices);
     ASSERT_EQ(entries, 1);
 
     // Every link recorded on both sides, every cable end on its port.
@@ -249,7 +271,7 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
     // port.
     CComboBuilder pattern;
     pattern.ParsePattern(m_pattern);
-    EXPECT_EQ(static_cast<INT_PTR>(m_cables.size()), pattern.m_arrLinks.GetSize());
+    EXPECT_EQ(static_cast<INT_PTR>(m_cables.size()), pattern.m_arrLinks.GetSize() + (set().antennas ? m_points : 0));
     std::map<const Device*, int> inputs;  // device -> the port its feed enters
     std::map<const Device*, int> entering;  // device -> the pattern's entering side
     for (INT_PTR i = 0; i < pattern.m_arrLinks.GetSize(); ++i) {
@@ -300,7 +322,16 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
         }
     }
 
-    // No cable piece through a device's outline or along another cable.
+    // No piece of the combination's cables (those of the antennas end at
+    // their centres) through a device's outline, none of any cable along
+    // another.
+    std::vector<Cable> ours;
+    for (const Cable& c : m_cables) {
+        const bool antenna = std::any_of(m_devices.begin(), m_devices.end(), [&](const Device& d) {
+            return d.kind == 4 && (d.id == c.start || d.id == c.end);
+        });
+        if (!antenna) ours.push_back(c);
+    }
     for (const Device& d : m_devices) {
         AcDbPolyline* raw = nullptr;
         GetDeviceOutline(d.id, raw);
@@ -313,7 +344,7 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
         }
-        for (const Cable& c : m_cables) {
+        for (const Cable& c : ours) {
             for (size_t k = 1; k < c.points.size(); ++k) {
                 const AcGePoint2d a = c.points[k - 1], b = c.points[k];
                 ASSERT_TRUE(same(a.x, b.x) || same(a.y, b.y)) << "a slanted piece " << text(a) << text(b);
@@ -358,20 +389,25 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
     ASSERT_TRUE(fs::exists(levelled)) << m_output;
     openDrawing(levelled);
     readDrawing();
-    int points = 0;
+    int points = 0, antennas = 0;
     for (const Device& d : m_devices) {
-        if (d.kind != 1) continue;
-        ++points;
-        // The port linked to the combination carries the level.
-        bool levelled = false;
-        for (size_t p = 0; p < d.ports.size(); ++p)
-            if (d.cables[p].isValid() && !std::isnan(d.gsm[p])) levelled = true;
-        EXPECT_TRUE(levelled) << "no GSM level at the connection point at " << text(d.at);
+        if (d.kind != 1 && d.kind != 4) continue;
+        (d.kind == 1 ? points : antennas) += 1;
+        // Every linked port carries the level.
+        for (size_t p = 0; p < d.ports.size(); ++p) {
+            if (d.cables[p].isValid()) {
+                EXPECT_FALSE(std::isnan(d.gsm[p])) << "no GSM level at port " << p << " of the device at " << text(d.at);
+            }
+        }
     }
     EXPECT_EQ(points, m_points + 1);
+    EXPECT_EQ(antennas, set().antennas ? m_points : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, ComboLayoutTest, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryLayout, ComboLayoutTest,
+                         ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::ValuesIn(kPointSets)),
+                         [](const ::testing::TestParamInfo<std::tuple<Layout, Points>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
