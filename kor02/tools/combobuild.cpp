@@ -35,7 +35,8 @@
 void CopyCableData(AcDbObjectId source, AcDbObjectId destination) {
     VQDefEntity* from = GUEntity.OpenDefEntity(source, 1, false);
     if (!from) return;
-    VQDefEntity* to = from->IsKindOf(&CKorLine::classCKorLine) ? GUEntity.OpenDefEntity(destination, 1, false) : nullptr;
+    VQDefEntity* to =
+        from->IsKindOf(&CKorLine::classCKorLine) ? GUEntity.OpenDefEntity(destination, 1, false) : nullptr;
     if (to && to->IsKindOf(&CKorLine::classCKorLine)) {
         to->ModGradeOpen(2);
         const auto* s = static_cast<const CKorLine*>(from);
@@ -103,9 +104,7 @@ int sideOn(const ComboBox& box, const AcGePoint2d& p) {
     return static_cast<int>(std::min_element(d, d + 4) - d) + 1;
 }
 
-bool overlaps(const ComboBox& a, const ComboBox& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
+bool overlaps(const ComboBox& a, const ComboBox& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
 // The extents of the block reference's curves and point markers, and the
 // markers in the order the block gives them (the order of a device's
@@ -164,12 +163,12 @@ struct Unit {
     std::vector<bool> taken;
     ComboBox body;
     int input = -1;  // the port the feed enters, for a placed device
-    // A selected connection point: the first cable linked to it, the port
-    // and where that cable ends, and the pieces of every cable it has.
+    // A selected connection point: the first cable linked to it and the
+    // port it ends on, and the pieces of every cable it has.
     bool selected = false;
     AcDbObjectId cable;
     int cablePort = -1;
-    std::vector<ComboSegment> cables;
+    std::vector<std::pair<AcDbObjectId, std::vector<ComboSegment>>> cables;
 };
 
 // The unit placed: its ports and body turned and moved to at.
@@ -235,10 +234,8 @@ std::vector<Unit> readConnectionPoints(const AcDbObjectIdArray& ids, const AcDbO
                 point.taken.push_back(linked);
             }
             points.push_back(point);
-            for (const AcDbObjectId& cable : linkedCables) {
-                const std::vector<ComboSegment> pieces = polylineSegments(cable);
-                points.back().cables.insert(points.back().cables.end(), pieces.begin(), pieces.end());
-            }
+            for (const AcDbObjectId& cable : linkedCables)
+                points.back().cables.push_back({cable, polylineSegments(cable)});
         }
         object->CloseDefEntity();
     }
@@ -324,8 +321,7 @@ void classifyCell(CComboCell* cell, const CArray<CComboLink*, CComboLink*>& link
         break;
     case 4: splitter(L"三功分器", 9); break;
     case 5: splitter(L"四功分器", 10); break;
-    default:
-        break;  // no device of this shape: the cell is left out
+    default: break;  // no device of this shape: the cell is left out
     }
     if (cell->m_bSplitter) cell->m_nOutputsBelow = outputsBelow;
 }
@@ -361,7 +357,7 @@ struct Wire {
 
 // Every end a link may take at a unit.
 struct PortChoice {
-    int port;            // -1: the end of the point's cable
+    int port;  // -1: the end of the point's cable
     ComboPortEnd end;
 };
 
@@ -393,6 +389,8 @@ private:
     // end of its cable when none is free.
     std::vector<PortChoice> endsAt(const Unit& unit, const CComboLink* link, bool leaving) const;
     std::vector<ComboBox> bodies(const Unit* extra) const;
+    // The pieces of the points' cables and of the cables planned so far and
+    // on trial, but those of the cable a route to joinedTo is joined onto.
     std::vector<ComboSegment> cables(const std::vector<Wire>& trial, const Unit* joinedTo) const;
     // The cheapest wire for the link between the two units.
     Wire wire(Unit& from, const CComboLink* link, Unit& to, const std::vector<Wire>& trial, const Unit* extra) const;
@@ -425,7 +423,9 @@ std::vector<PortChoice> Planner::endsAt(const Unit& unit, const CComboLink* link
     if (!unit.selected) {
         if (!leaving) {
             if (unit.input >= 0 && !unit.taken[static_cast<size_t>(unit.input)])
-                ends.push_back({unit.input, {unit.ports[static_cast<size_t>(unit.input)], unit.sides[static_cast<size_t>(unit.input)]}});
+                ends.push_back(
+                    {unit.input,
+                     {unit.ports[static_cast<size_t>(unit.input)], unit.sides[static_cast<size_t>(unit.input)]}});
             return ends;
         }
         for (size_t i = 0; i < unit.ports.size(); ++i)
@@ -440,7 +440,8 @@ std::vector<PortChoice> Planner::endsAt(const Unit& unit, const CComboLink* link
     for (size_t i = 0; i < unit.ports.size(); ++i)
         if (!unit.taken[i]) ends.push_back({static_cast<int>(i), {unit.ports[i], unit.sides[i]}});
     if (ends.empty() && unit.cable.isValid() && unit.cablePort >= 0)
-        ends.push_back({-1, {unit.ports[static_cast<size_t>(unit.cablePort)], unit.sides[static_cast<size_t>(unit.cablePort)]}});
+        ends.push_back(
+            {-1, {unit.ports[static_cast<size_t>(unit.cablePort)], unit.sides[static_cast<size_t>(unit.cablePort)]}});
     return ends;
 }
 
@@ -455,7 +456,8 @@ std::vector<ComboBox> Planner::bodies(const Unit* extra) const {
 std::vector<ComboSegment> Planner::cables(const std::vector<Wire>& trial, const Unit* joinedTo) const {
     std::vector<ComboSegment> out;
     for (const Unit& p : m_points)
-        if (&p != joinedTo) out.insert(out.end(), p.cables.begin(), p.cables.end());
+        for (const auto& [id, pieces] : p.cables)
+            if (&p != joinedTo || id != p.cable) out.insert(out.end(), pieces.begin(), pieces.end());
     auto add = [&out](const Wire& w) {
         if (!w.planned) return;
         const std::vector<ComboSegment> pieces = ComboSegments(w.route.points);
@@ -479,7 +481,8 @@ Wire Planner::wire(Unit& from, const CComboLink* link, Unit& to, const std::vect
             ComboRoute route = RouteComboCable(s.end, e.end, boxes, around, kClearance);
             const double cost = route.found ? route.cost() : kNoWay / 2;
             const double distance = s.end.at.distanceTo(e.end.at);
-            if (!best.planned || cost < bestCost - 1e-6 || (std::fabs(cost - bestCost) <= 1e-6 && distance < bestDistance)) {
+            if (!best.planned || cost < bestCost - 1e-6 ||
+                (std::fabs(cost - bestCost) <= 1e-6 && distance < bestDistance)) {
                 if (!route.found) route.points = cornerPath(s.end, e.end.at);
                 best = {true, link, &from, s.port, &to, e.port, route};
                 bestCost = cost;
@@ -522,7 +525,8 @@ void Planner::placeDevice(CComboCell* cell, double x) {
         for (size_t i = 0; i < probe.sides.size(); ++i)
             if (std::count(probe.sides.begin(), probe.sides.end(), probe.sides[i]) == 1) inputSide = probe.sides[i];
         if (at.entering) turns.push_back(quartersBetween(inputSide, at.entering));
-        if (!at.leaving.empty() && std::all_of(at.leaving.begin(), at.leaving.end(), [&](int s) { return s == at.leaving[0]; })) {
+        if (!at.leaving.empty() &&
+            std::all_of(at.leaving.begin(), at.leaving.end(), [&](int s) { return s == at.leaving[0]; })) {
             const int q = quartersBetween(inputSide, ComboOppositeSide(at.leaving[0]));
             if (std::find(turns.begin(), turns.end(), q) == turns.end()) turns.push_back(q);
         }
@@ -569,7 +573,8 @@ void Planner::placeDevice(CComboCell* cell, double x) {
             double base = clear ? 0.0 : kNoWay;
             // The feed arrives at the input from its entering side, or must
             // come round.
-            if (at.entering && unit.input >= 0 && unit.sides[static_cast<size_t>(unit.input)] != at.entering) base += 2e6;
+            if (at.entering && unit.input >= 0 && unit.sides[static_cast<size_t>(unit.input)] != at.entering)
+                base += 2e6;
             base += std::fabs(offset);
             // Farthest first, so that the nearer links can run inside the
             // farther; or nearest first, each on the output nearest it.
@@ -738,7 +743,8 @@ AcDbObjectId makeCable(const CFeederBuilder& builder, AcDbObjectId polylineId, A
 AcDbObjectId insertUnit(const CComboCell* cell, Unit& unit) {
     ads_name device = {0, 0};
     const AcGePoint3d at(unit.at.x, unit.at.y, 0.0);
-    if (!InsertDeviceBlock(cell->m_strBlockName, at, unit.quarters * kQuarterTurn, 1.0, device)) return AcDbObjectId::kNull;
+    if (!InsertDeviceBlock(cell->m_strBlockName, at, unit.quarters * kQuarterTurn, 1.0, device))
+        return AcDbObjectId::kNull;
     SetDeviceType(cell->m_nKind, cell->m_nSubKind, device);
     AlignBlockAttributes(device);
     AcDbObjectId id;
@@ -794,8 +800,10 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
             const AcGePoint2d planned = path[end];
             path[end] = port;
             if (path.size() < 3) return;
-            if (std::fabs(path[next].y - planned.y) < 1e-9) path[next].y = port.y;
-            else if (std::fabs(path[next].x - planned.x) < 1e-9) path[next].x = port.x;
+            if (std::fabs(path[next].y - planned.y) < 1e-9)
+                path[next].y = port.y;
+            else if (std::fabs(path[next].x - planned.x) < 1e-9)
+                path[next].x = port.x;
         };
         snap(0, 1, w.from->ports[static_cast<size_t>(w.fromPort)]);
         snap(path.size() - 1, path.size() - 2, w.to->ports[static_cast<size_t>(joined ? w.to->cablePort : w.toPort)]);
@@ -804,8 +812,8 @@ void CComboBuilder::BuildCombination(const AcDbObjectIdArray& connectionPoints, 
         if (joined) releaseLink(*w.to);
         const AcDbObjectId polylineId = GUARXTOOLS.MakePolyline(points3d);
         if (polylineId.isNull()) continue;
-        const AcDbObjectId cableId = makeCable(builder, polylineId, w.from->id, w.fromPort,
-                                               joined ? AcDbObjectId::kNull : w.to->id, w.toPort);
+        const AcDbObjectId cableId =
+            makeCable(builder, polylineId, w.from->id, w.fromPort, joined ? AcDbObjectId::kNull : w.to->id, w.toPort);
         if (cableId.isNull()) continue;
         if (joined) {
             const AcGePoint3d end = points3d.last();

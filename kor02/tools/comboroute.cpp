@@ -237,8 +237,8 @@ ComboRoute RouteComboCable(const ComboPortEnd& from, const ComboPortEnd& to, con
     std::vector<int> parent(states, -1);
     typedef std::pair<double, int> Item;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    const double startCost = (hit[static_cast<size_t>(startI * ny + startJ)] ? kCrossingCost : 0.0) +
-                             stubCrossings * kCrossingCost;
+    const double startCost =
+        (hit[static_cast<size_t>(startI * ny + startJ)] ? kCrossingCost : 0.0) + stubCrossings * kCrossingCost;
     const int start = stateOf(startI, startJ, dirOf(from.side), 0);
     best[static_cast<size_t>(start)] = startCost;
     open.push({startCost, start});
@@ -303,4 +303,3 @@ ComboRoute RouteComboCable(const ComboPortEnd& from, const ComboPortEnd& to, con
     finish(found);
     return found;
 }
-

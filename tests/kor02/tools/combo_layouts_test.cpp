@@ -52,7 +52,6 @@ struct Layout {
     std::multiset<std::pair<int, int>> devices;
 };
 
-
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 constexpr std::pair<int, int> kTwoWay{2, 8}, kThreeWay{2, 9}, kFourWay{2, 10};
@@ -192,7 +191,8 @@ protected:
         for (const AcDbObjectId& id : entitiesOfType(L"LWPOLYLINE")) {
             if (!readCable(id).present) continue;
             readCableWith(id, [&](const CKorLine& line) {
-                m_cables.push_back({id, line.m_idStartNote, line.m_idEndNote, line.m_nStartPort, line.m_nEndPort, vertices(id)});
+                m_cables.push_back(
+                    {id, line.m_idStartNote, line.m_idEndNote, line.m_nStartPort, line.m_nEndPort, vertices(id)});
             });
         }
     }
@@ -234,7 +234,8 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
     for (int k = 0; k < m_points; ++k) {
         const std::string y = std::to_string(k * m_pitch);
         build.insert(build.end(), {"cpt", "0," + y});
-        if (set().antennas) build.insert(build.end(), {"tx", "-3000," + y, "line12", "-100," + y, "-3000," + y, "", ""});
+        if (set().antennas)
+            build.insert(build.end(), {"tx", "-3000," + y, "line12", "-100," + y, "-3000," + y, "", ""});
     }
     build.insert(build.end(), {"mm", "C", "-500,-500", "500," + std::to_string((m_points - 1) * m_pitch + 500), "",
                                "@dblclick " + std::to_string(m_slot)});
@@ -272,24 +273,24 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
     CComboBuilder pattern;
     pattern.ParsePattern(m_pattern);
     EXPECT_EQ(static_cast<INT_PTR>(m_cables.size()), pattern.m_arrLinks.GetSize() + (set().antennas ? m_points : 0));
-    std::map<const Device*, int> inputs;  // device -> the port its feed enters
+    std::map<const Device*, int> inputs;    // device -> the port its feed enters
     std::map<const Device*, int> entering;  // device -> the pattern's entering side
     for (INT_PTR i = 0; i < pattern.m_arrLinks.GetSize(); ++i) {
         const CComboLink* link = pattern.m_arrLinks[i];
         const Device* from = deviceOf(link->m_pFirst);
         const Device* to = deviceOf(link->m_pSecond);
         ASSERT_TRUE(from && to) << "link " << i << " has no devices at its cells";
-        const auto cable = std::find_if(m_cables.begin(), m_cables.end(), [&](const Cable& c) {
-            return c.start == from->id && c.end == to->id;
-        });
-        ASSERT_NE(cable, m_cables.end()) << "no cable for link " << i << " from " << text(from->at) << " to " << text(to->at);
+        const auto cable = std::find_if(m_cables.begin(), m_cables.end(),
+                                        [&](const Cable& c) { return c.start == from->id && c.end == to->id; });
+        ASSERT_NE(cable, m_cables.end()) << "no cable for link " << i << " from " << text(from->at) << " to "
+                                         << text(to->at);
         if (to->kind == 2 || to->kind == 3) {
             inputs[to] = cable->endPort;
             entering[to] = link->m_nSecondSide;
         }
     }
-    ASSERT_TRUE(entry->cables.end() != std::find_if(entry->cables.begin(), entry->cables.end(),
-                                                    [](AcDbObjectId c) { return c.isValid(); }));
+    ASSERT_TRUE(entry->cables.end() !=
+                std::find_if(entry->cables.begin(), entry->cables.end(), [](AcDbObjectId c) { return c.isValid(); }));
     for (const auto& [d, input] : inputs) {
         const size_t in = static_cast<size_t>(input);
         ASSERT_LT(in, d->ports.size());
@@ -297,7 +298,8 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
         for (size_t p = 0; p < d->ports.size(); ++p) sides.push_back(sideOf(*d, p));
         const int inSide = sides[in];
         if (d->kind == 2) {
-            EXPECT_EQ(std::count(sides.begin(), sides.end(), inSide), 1) << "splitter at " << text(d->at) << " fed on an output";
+            EXPECT_EQ(std::count(sides.begin(), sides.end(), inSide), 1)
+                << "splitter at " << text(d->at) << " fed on an output";
             for (size_t p = 0; p < sides.size(); ++p)
                 if (p != in) {
                     EXPECT_EQ(sides[p], opposite(inSide)) << "splitter at " << text(d->at);
@@ -310,14 +312,14 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
             const CComboLink* link = pattern.m_arrLinks[i];
             if (deviceOf(link->m_pFirst) != d) continue;
             const Device* to = deviceOf(link->m_pSecond);
-            const auto cable = std::find_if(m_cables.begin(), m_cables.end(), [&](const Cable& c) {
-                return c.start == d->id && c.end == to->id;
-            });
+            const auto cable = std::find_if(m_cables.begin(), m_cables.end(),
+                                            [&](const Cable& c) { return c.start == d->id && c.end == to->id; });
             const int out = sides[static_cast<size_t>(cable->startPort)];
             if (link->m_nFirstSide == opposite(entering[d])) {
                 EXPECT_EQ(out, opposite(inSide)) << "coupler at " << text(d->at) << ": its through link";
             } else {
-                EXPECT_TRUE(out != inSide && out != opposite(inSide)) << "coupler at " << text(d->at) << ": its coupled link";
+                EXPECT_TRUE(out != inSide && out != opposite(inSide))
+                    << "coupler at " << text(d->at) << ": its coupled link";
             }
         }
     }
@@ -350,8 +352,9 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
                 ASSERT_TRUE(same(a.x, b.x) || same(a.y, b.y)) << "a slanted piece " << text(a) << text(b);
                 // A right-angled piece is inside where it overlaps the
                 // outline shrunk by a unit.
-                const bool inside = std::max(std::min(a.x, b.x), lo.x + 1) < std::min(std::max(a.x, b.x), hi.x - 1) + 1e-9 &&
-                                    std::max(std::min(a.y, b.y), lo.y + 1) < std::min(std::max(a.y, b.y), hi.y - 1) + 1e-9;
+                const bool inside =
+                    std::max(std::min(a.x, b.x), lo.x + 1) < std::min(std::max(a.x, b.x), hi.x - 1) + 1e-9 &&
+                    std::max(std::min(a.y, b.y), lo.y + 1) < std::min(std::max(a.y, b.y), hi.y - 1) + 1e-9;
                 EXPECT_FALSE(inside) << "piece " << text(a) << text(b) << " through the device at " << text(d.at);
             }
         }
@@ -363,10 +366,13 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
                     const AcGePoint2d a = m_cables[i].points[k - 1], b = m_cables[i].points[k];
                     const AcGePoint2d c = m_cables[j].points[l - 1], e = m_cables[j].points[l];
                     const bool level = same(a.y, b.y) && same(c.y, e.y) && same(a.y, c.y) &&
-                                       std::max(std::min(a.x, b.x), std::min(c.x, e.x)) < std::min(std::max(a.x, b.x), std::max(c.x, e.x));
+                                       std::max(std::min(a.x, b.x), std::min(c.x, e.x)) <
+                                           std::min(std::max(a.x, b.x), std::max(c.x, e.x));
                     const bool plumb = same(a.x, b.x) && same(c.x, e.x) && same(a.x, c.x) &&
-                                       std::max(std::min(a.y, b.y), std::min(c.y, e.y)) < std::min(std::max(a.y, b.y), std::max(c.y, e.y));
-                    EXPECT_FALSE(level || plumb) << "pieces " << text(a) << text(b) << " and " << text(c) << text(e) << " overlap";
+                                       std::max(std::min(a.y, b.y), std::min(c.y, e.y)) <
+                                           std::min(std::max(a.y, b.y), std::max(c.y, e.y));
+                    EXPECT_FALSE(level || plumb)
+                        << "pieces " << text(a) << text(b) << " and " << text(c) << text(e) << " overlap";
                 }
             }
         }
@@ -374,18 +380,19 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
 
     // A GSM source beyond the entry's free port, wired to it; every level
     // cleared first, so that each one found after cgsm came from the walk.
-    const auto freePort = std::find_if(entry->cables.begin(), entry->cables.end(), [](AcDbObjectId c) { return c.isNull(); });
+    const auto freePort =
+        std::find_if(entry->cables.begin(), entry->cables.end(), [](AcDbObjectId c) { return c.isNull(); });
     ASSERT_NE(freePort, entry->cables.end());
     const size_t port = static_cast<size_t>(freePort - entry->cables.begin());
     const AcGePoint2d plug = entry->ports[port];
     const AcGeVector2d out = (plug - entry->at).normal();
     const AcGePoint2d source = plug + out * 3000.0;
     auto point = [](const AcGePoint2d& p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
-    const fs::path levelled = korcad(built,
-                                     {"ddp", "@ok", "ALL", "", "ogsm", point(source), "line12", point(source), point(plug), "",
-                                      "", "cgsm", "C", point(source - AcGeVector2d(10, 10)),
-                                      point(source + AcGeVector2d(10, 10)), ""},
-                                     "levelled");
+    const fs::path levelled =
+        korcad(built,
+               {"ddp", "@ok", "ALL", "", "ogsm", point(source), "line12", point(source), point(plug), "", "", "cgsm",
+                "C", point(source - AcGeVector2d(10, 10)), point(source + AcGeVector2d(10, 10)), ""},
+               "levelled");
     ASSERT_TRUE(fs::exists(levelled)) << m_output;
     openDrawing(levelled);
     readDrawing();
@@ -396,7 +403,8 @@ TEST_P(ComboLayoutTest, BuildsAWorkingCombination) {
         // Every linked port carries the level.
         for (size_t p = 0; p < d.ports.size(); ++p) {
             if (d.cables[p].isValid()) {
-                EXPECT_FALSE(std::isnan(d.gsm[p])) << "no GSM level at port " << p << " of the device at " << text(d.at);
+                EXPECT_FALSE(std::isnan(d.gsm[p]))
+                    << "no GSM level at port " << p << " of the device at " << text(d.at);
             }
         }
     }
