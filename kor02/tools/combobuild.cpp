@@ -365,9 +365,8 @@ class Planner {
 public:
     Planner(CComboBuilder& builder, std::vector<Unit>& points) : m_builder(builder), m_points(points) {}
 
-    // The units and wires of the whole combination; false when its first
-    // device has no block.
-    bool plan(double spacing);
+    // The units and wires of the whole combination.
+    void plan(double spacing);
 
     std::map<CComboCell*, Unit> m_units;  // the placed devices, the entry point included
     std::map<const CComboLink*, Wire> m_wires;
@@ -616,7 +615,7 @@ void Planner::placeDevice(CComboCell* cell, double x) {
     }
 }
 
-bool Planner::plan(double spacing) {
+void Planner::plan(double spacing) {
     m_spacing = spacing;
     double baseX = m_points.front().at.x;
     for (const Unit& p : m_points) baseX = std::max(baseX, p.at.x);
@@ -627,7 +626,7 @@ bool Planner::plan(double spacing) {
     const CComboLink* entryLink = nullptr;
     for (INT_PTR i = 0; i < m_builder.m_arrLinks.GetSize() && !entryLink; ++i)
         if (m_builder.m_arrLinks[i]->m_pFirst == entry) entryLink = m_builder.m_arrLinks[i];
-    if (!entryLink || !entryLink->m_pSecond) return false;
+    if (!entryLink || !entryLink->m_pSecond) return;
     std::vector<CComboCell*> order = {entryLink->m_pSecond};
     for (size_t k = 0; k < order.size(); ++k) {
         for (INT_PTR i = 0; i < m_builder.m_arrLinks.GetSize(); ++i) {
@@ -642,10 +641,11 @@ bool Planner::plan(double spacing) {
 
     const auto first = m_units.find(entryLink->m_pSecond);
     const BlockShape* point = shapeOf(entry->m_strBlockName);
-    if (first == m_units.end() || !point) return first != m_units.end();
+    if (first == m_units.end() || !point) return;
 
     // The new entry point: on its cell, turned so that a port faces the
-    // first device and lined up with that device's input.
+    // first device and lined up with that device's input; that port takes
+    // the entry link, the other one stays free for the feed.
     const Unit& device = first->second;
     const int toward = ComboOppositeSide(m_builder.m_nInputDirection);
     Unit unit;
@@ -663,22 +663,17 @@ bool Planner::plan(double spacing) {
     else
         at.x += input.x - unit.ports[facing].x;
     pose(unit, quarters, at);
-    // Only the port facing the device may take the entry link.
-    for (size_t i = 0; i < unit.taken.size(); ++i) unit.taken[i] = i != facing;
-    unit.input = -1;
     Unit& placed = m_units[entry] = unit;
     entry->m_ptPosition = placed.at;
     CComboLink leaving = *entryLink;
     leaving.m_nFirstSide = toward;
     Wire w = wire(placed, &leaving, m_units[entryLink->m_pSecond], {}, nullptr);
-    std::fill(placed.taken.begin(), placed.taken.end(), false);
     if (w.planned) {
         placed.taken[static_cast<size_t>(w.fromPort)] = true;
         m_units[entryLink->m_pSecond].taken[static_cast<size_t>(w.toPort)] = true;
         w.link = entryLink;
         m_wires[entryLink] = w;
     }
-    return true;
 }
 
 // Frees the connection point's end of its cable and its port, so that the
