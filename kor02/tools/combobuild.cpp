@@ -396,11 +396,16 @@ private:
     // Places the device of the cell at the cheapest pose for the links it
     // feeds, and plans those links.
     void placeDevice(CComboCell* cell, double x);
+    // The other devices and cables of the drawing that stand in the box,
+    // which the combination keeps clear of as of its own.
+    void readSurroundings(const ComboBox& box);
 
     CComboBuilder& m_builder;
     std::vector<Unit>& m_points;
     std::map<CString, std::unique_ptr<BlockShape>> m_shapes;
     double m_spacing = 0.0;
+    std::vector<ComboBox> m_otherBodies;
+    std::vector<ComboSegment> m_otherCables;
 
     const BlockShape* shapeOf(const CString& name) {
         auto& slot = m_shapes[name];
@@ -449,7 +454,39 @@ std::vector<ComboBox> Planner::bodies(const Unit* extra) const {
     for (const Unit& p : m_points) out.push_back(p.body);
     for (const auto& [cell, unit] : m_units) out.push_back(unit.body);
     if (extra) out.push_back(extra->body);
+    out.insert(out.end(), m_otherBodies.begin(), m_otherBodies.end());
     return out;
+}
+
+void Planner::readSurroundings(const ComboBox& box) {
+    AcDbObjectIdArray ids;
+    resbuf* filter = acutBuildList(RTDXF0, L"INSERT,LWPOLYLINE", -3, 1001, L"KORAPPNAME", 0);
+    const AcGePoint3d lower(box.x0, box.y0, 0.0), upper(box.x1, box.y1, 0.0);
+    ads_name ss = {0, 0};
+    if (acedSSGet(L"c", &upper, &lower, filter, ss) == RTNORM) {
+        GUARXTOOLS.ss2Array(ss, ids);
+        acedSSFree(ss);
+    }
+    acutRelRb(filter);
+    for (const AcDbObjectId& id : ids) {
+        const bool known = std::any_of(m_points.begin(), m_points.end(), [&id](const Unit& p) {
+            return p.id == id ||
+                   std::any_of(p.cables.begin(), p.cables.end(), [&id](const auto& c) { return c.first == id; });
+        });
+        if (known) continue;
+        VQDefEntity* object = GUEntity.OpenDefEntity(id, 1, false);
+        if (!object) continue;
+        const bool device = CKorNote::Cast(object) != nullptr, cable = object->IsKindOf(&CKorLine::classCKorLine);
+        object->CloseDefEntity();
+        if (cable) {
+            const std::vector<ComboSegment> pieces = polylineSegments(id);
+            m_otherCables.insert(m_otherCables.end(), pieces.begin(), pieces.end());
+        } else if (device) {
+            AcDbObjectPointer<AcDbBlockReference> ref(id, AcDb::kForRead);
+            ComboBox body;
+            if (ref && explodedBody(ref.object(), body, nullptr)) m_otherBodies.push_back(body);
+        }
+    }
 }
 
 std::vector<ComboSegment> Planner::cables(const std::vector<Wire>& trial, const Unit* joinedTo) const {
@@ -464,6 +501,7 @@ std::vector<ComboSegment> Planner::cables(const std::vector<Wire>& trial, const 
     };
     for (const auto& [link, w] : m_wires) add(w);
     for (const Wire& w : trial) add(w);
+    out.insert(out.end(), m_otherCables.begin(), m_otherCables.end());
     return out;
 }
 
@@ -627,6 +665,15 @@ void Planner::plan(double spacing) {
     for (INT_PTR i = 0; i < m_builder.m_arrLinks.GetSize() && !entryLink; ++i)
         if (m_builder.m_arrLinks[i]->m_pFirst == entry) entryLink = m_builder.m_arrLinks[i];
     if (!entryLink || !entryLink->m_pSecond) return;
+    // Everything of the drawing over the grid of the combination's cells.
+    ComboBox grid{baseX, m_points.front().at.y, baseX, m_points.front().at.y};
+    for (INT_PTR i = 0; i < m_builder.m_arrCells.GetSize(); ++i) {
+        const CComboCell* cell = m_builder.m_arrCells[i];
+        const double x = baseX + cell->m_nX * spacing, y = rowY(cell->m_nY);
+        grid = {std::min(grid.x0, x), std::min(grid.y0, y), std::max(grid.x1, x), std::max(grid.y1, y)};
+    }
+    readSurroundings(grid.grown(spacing / 2));
+
     std::vector<CComboCell*> order = {entryLink->m_pSecond};
     for (size_t k = 0; k < order.size(); ++k) {
         for (INT_PTR i = 0; i < m_builder.m_arrLinks.GetSize(); ++i) {
