@@ -241,4 +241,28 @@ TEST_F(DesignRoadTest, VertexOfATwoVertexCableIsNotDeleted) {
     EXPECT_EQ(corridor, 1);
 }
 
+// alt on an antenna 200 units above one cable and 300 below another: the
+// jumper runs to the nearer cable from the antenna's port, and both record
+// the link.
+TEST_F(DesignRoadTest, JumperFromANearAntennaIsLinkedToIt) {
+    ASSERT_NO_FATAL_FAILURE(drive(
+        "line12\n10000,2800\n14000,2800\n\nline12\n10000,3300\n14000,3300\n\ntx\n12000,3000\n"
+        "alt\nC\n11000,2700\n13000,3400\n\n",
+        false));
+    const AcDbObjectId antenna = deviceAt(12000, 3000);
+    Opened<CKorNote> note = openDevice(antenna);
+    ASSERT_TRUE(note);
+    const CKorPort* port = note->m_arrPorts[0];
+    ASSERT_TRUE(port->m_bLinked);
+    Opened<CKorLine> jumper = openCable(port->m_idCable);
+    ASSERT_TRUE(jumper);
+    EXPECT_EQ(jumper->m_nCableKind, 2);
+    EXPECT_EQ(jumper->m_idStartNote, antenna);
+    EXPECT_EQ(jumper->m_nStartPort, 0);
+    const std::vector<AcGePoint3d> points = verticesOf(port->m_idCable);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(points[0].isEqualTo(port->m_ptPos));
+    EXPECT_TRUE(points[1].isEqualTo(AcGePoint3d(12000, 2800, 0)));
+}
+
 }  // namespace
