@@ -7,6 +7,7 @@
 #include "tests/support/korspawn.h"
 
 #include "host/db/database.h"
+#include "host/db/dbdict.h"
 #include "host/db/dbents.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ class DesignRoadTest : public CablesTest {
 protected:
     // Runs korcad on the floor plan with the script (the demo's placing and
     // cabling first when asked), saves, and opens the saved drawing.
-    void drive(const std::string& lines, bool onDemo = true) {
+    void drive(const std::string& lines, bool onDemo = true, const fs::path& drawing = kFloorPlan) {
         const fs::path script = tempDir() / "road.scr", dxf = tempDir() / "road.dxf";
         {
             std::ofstream out(script, std::ios::binary);
@@ -46,7 +47,7 @@ protected:
             out << lines;
         }
         const KorProgramRun run =
-            korRunProgram({KOR_KORCAD, kFloorPlan.string(), "--script", script.string(), "--system-dir",
+            korRunProgram({KOR_KORCAD, drawing.string(), "--script", script.string(), "--system-dir",
                            (tempDir() / "system").string(), "--library-dir", libraryDir().string(), "--save",
                            dxf.string()});
         output = run.out + run.err;
@@ -263,6 +264,47 @@ TEST_F(DesignRoadTest, JumperFromANearAntennaIsLinkedToIt) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_TRUE(points[0].isEqualTo(port->m_ptPos));
     EXPECT_TRUE(points[1].isEqualTo(AcGePoint3d(12000, 2800, 0)));
+}
+
+int countOf(const AcRxClass* cls) { return static_cast<int>(entitiesOf(cls).size()); }
+
+int groupCount() {
+    AcDbDictionary* groups = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk)
+        return 0;
+    const int n = groups->numEntries();
+    groups->close();
+    return n;
+}
+
+// The demo levelled and saved, then its file as a program that writes no
+// group records on the members would write it: cgsm again finds every
+// cable's label through the groups, so no label or group is added.
+TEST_F(DesignRoadTest, LabelsOfADrawingFromAnotherWriterAreFound) {
+    const std::string cgsm = "cgsm\n" + around(3000, 3000) + "\n";
+    ASSERT_NO_FATAL_FAILURE(drive(cgsm));
+    const int texts = countOf(AcDbMText::desc()), groups = groupCount();
+    EXPECT_EQ(groups, 5);
+    std::string text;
+    {
+        std::ifstream in(tempDir() / "road.dxf", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    int stripped = 0;
+    for (size_t at = text.find("102\n{ACAD_REACTORS"); at != std::string::npos; at = text.find("102\n{ACAD_REACTORS")) {
+        const size_t close = text.find("102\n}\n", at);
+        ASSERT_NE(close, std::string::npos);
+        text.erase(at, close + 6 - at);
+        ++stripped;
+    }
+    EXPECT_GT(stripped, 0);
+    const fs::path other = tempDir() / "other.dxf";
+    std::ofstream(other, std::ios::binary) << text;
+    ASSERT_NO_FATAL_FAILURE(drive(cgsm, false, other));
+    EXPECT_EQ(countOf(AcDbMText::desc()), texts);
+    EXPECT_EQ(groupCount(), groups);
 }
 
 }  // namespace
