@@ -307,4 +307,41 @@ TEST_F(DesignRoadTest, LabelsOfADrawingFromAnotherWriterAreFound) {
     EXPECT_EQ(groupCount(), groups);
 }
 
+// The demo numbered and set to floor 2, then ptos and s2p with nothing
+// changed on the diagram: every diagram twin carries its plan device's
+// number and floor, and the plan keeps them.
+TEST_F(DesignRoadTest, DiagramRoundTripKeepsNumbersAndFloors) {
+    const std::string plan = "W\n-1000,-1000\n31000,16000\n\n";
+    const std::string numbered = "codeor\n" + plan + "mmf\n" + plan + "2\n";
+    struct Number {
+        int serial, floor;
+        std::wstring code;
+    };
+    auto numberOf = [](AcDbObjectId device) {
+        Opened<CKorNote> note = openDevice(device);
+        CString code;
+        if (note) note->GetDeviceCode(code);
+        return note ? Number{note->m_nSerial, note->m_nFloor, std::wstring(code)} : Number{};
+    };
+    ASSERT_NO_FATAL_FAILURE(drive(numbered));
+    std::vector<Number> before;
+    for (const DemoDevice& d : kDemoDevices) before.push_back(numberOf(deviceAt(d.x, d.y)));
+    EXPECT_EQ(before[0].code, L"XH1-#2");
+
+    ASSERT_NO_FATAL_FAILURE(drive(numbered + "ptos\n" + around(3000, 3000) + "\n5000,-20000\ns2p\n" + plan));
+    for (size_t i = 0; i < std::size(kDemoDevices); ++i) {
+        SCOPED_TRACE(kDemoDevices[i].what);
+        const AcDbObjectId device = deviceAt(kDemoDevices[i].x, kDemoDevices[i].y);
+        const Number after = numberOf(device), twin = numberOf(twinOf(device));
+        EXPECT_EQ(after.serial, before[i].serial);
+        EXPECT_EQ(after.floor, 2);
+        EXPECT_EQ(after.code, before[i].code);
+        EXPECT_EQ(twin.serial, before[i].serial);
+        EXPECT_EQ(twin.floor, 2);
+    }
+    // The diagram shows the real codes.
+    EXPECT_EQ(attributeText(twinOf(deviceAt(6000, 7500)), L"CODE"), before[1].code);
+    EXPECT_NE(attributeText(twinOf(deviceAt(25000, 4500)), L"OO").find(before[4].code), std::wstring::npos);
+}
+
 }  // namespace
