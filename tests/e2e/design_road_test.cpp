@@ -7,6 +7,7 @@
 #include "tests/support/korspawn.h"
 
 #include "host/db/database.h"
+#include "host/db/dbdict.h"
 #include "host/db/dbents.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ class DesignRoadTest : public CablesTest {
 protected:
     // Runs korcad on the floor plan with the script (the demo's placing and
     // cabling first when asked), saves, and opens the saved drawing.
-    void drive(const std::string& lines, bool onDemo = true) {
+    void drive(const std::string& lines, bool onDemo = true, const fs::path& drawing = kFloorPlan) {
         const fs::path script = tempDir() / "road.scr", dxf = tempDir() / "road.dxf";
         {
             std::ofstream out(script, std::ios::binary);
@@ -46,7 +47,7 @@ protected:
             out << lines;
         }
         const KorProgramRun run =
-            korRunProgram({KOR_KORCAD, kFloorPlan.string(), "--script", script.string(), "--system-dir",
+            korRunProgram({KOR_KORCAD, drawing.string(), "--script", script.string(), "--system-dir",
                            (tempDir() / "system").string(), "--library-dir", libraryDir().string(), "--save",
                            dxf.string()});
         output = run.out + run.err;
@@ -239,6 +240,108 @@ TEST_F(DesignRoadTest, VertexOfATwoVertexCableIsNotDeleted) {
         EXPECT_EQ(line->m_idEndNote, deviceAt(18000, 7400));
     }
     EXPECT_EQ(corridor, 1);
+}
+
+// alt on an antenna 200 units above one cable and 300 below another: the
+// jumper runs to the nearer cable from the antenna's port, and both record
+// the link.
+TEST_F(DesignRoadTest, JumperFromANearAntennaIsLinkedToIt) {
+    ASSERT_NO_FATAL_FAILURE(drive(
+        "line12\n10000,2800\n14000,2800\n\nline12\n10000,3300\n14000,3300\n\ntx\n12000,3000\n"
+        "alt\nC\n11000,2700\n13000,3400\n\n",
+        false));
+    const AcDbObjectId antenna = deviceAt(12000, 3000);
+    Opened<CKorNote> note = openDevice(antenna);
+    ASSERT_TRUE(note);
+    const CKorPort* port = note->m_arrPorts[0];
+    ASSERT_TRUE(port->m_bLinked);
+    Opened<CKorLine> jumper = openCable(port->m_idCable);
+    ASSERT_TRUE(jumper);
+    EXPECT_EQ(jumper->m_nCableKind, 2);
+    EXPECT_EQ(jumper->m_idStartNote, antenna);
+    EXPECT_EQ(jumper->m_nStartPort, 0);
+    const std::vector<AcGePoint3d> points = verticesOf(port->m_idCable);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(points[0].isEqualTo(port->m_ptPos));
+    EXPECT_TRUE(points[1].isEqualTo(AcGePoint3d(12000, 2800, 0)));
+}
+
+int countOf(const AcRxClass* cls) { return static_cast<int>(entitiesOf(cls).size()); }
+
+int groupCount() {
+    AcDbDictionary* groups = nullptr;
+    if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk)
+        return 0;
+    const int n = groups->numEntries();
+    groups->close();
+    return n;
+}
+
+// The demo levelled and saved, then its file as a program that writes no
+// group records on the members would write it: cgsm again finds every
+// cable's label through the groups, so no label or group is added.
+TEST_F(DesignRoadTest, LabelsOfADrawingFromAnotherWriterAreFound) {
+    const std::string cgsm = "cgsm\n" + around(3000, 3000) + "\n";
+    ASSERT_NO_FATAL_FAILURE(drive(cgsm));
+    const int texts = countOf(AcDbMText::desc()), groups = groupCount();
+    EXPECT_EQ(groups, 5);
+    std::string text;
+    {
+        std::ifstream in(tempDir() / "road.dxf", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    int stripped = 0;
+    for (size_t at = text.find("102\n{ACAD_REACTORS"); at != std::string::npos; at = text.find("102\n{ACAD_REACTORS")) {
+        const size_t close = text.find("102\n}\n", at);
+        ASSERT_NE(close, std::string::npos);
+        text.erase(at, close + 6 - at);
+        ++stripped;
+    }
+    EXPECT_GT(stripped, 0);
+    const fs::path other = tempDir() / "other.dxf";
+    std::ofstream(other, std::ios::binary) << text;
+    ASSERT_NO_FATAL_FAILURE(drive(cgsm, false, other));
+    EXPECT_EQ(countOf(AcDbMText::desc()), texts);
+    EXPECT_EQ(groupCount(), groups);
+}
+
+// The demo numbered and set to floor 2, then ptos and s2p with nothing
+// changed on the diagram: every diagram twin carries its plan device's
+// number and floor, and the plan keeps them.
+TEST_F(DesignRoadTest, DiagramRoundTripKeepsNumbersAndFloors) {
+    const std::string plan = "W\n-1000,-1000\n31000,16000\n\n";
+    const std::string numbered = "codeor\n" + plan + "mmf\n" + plan + "2\n";
+    struct Number {
+        int serial, floor;
+        std::wstring code;
+    };
+    auto numberOf = [](AcDbObjectId device) {
+        Opened<CKorNote> note = openDevice(device);
+        CString code;
+        if (note) note->GetDeviceCode(code);
+        return note ? Number{note->m_nSerial, note->m_nFloor, std::wstring(code)} : Number{};
+    };
+    ASSERT_NO_FATAL_FAILURE(drive(numbered));
+    std::vector<Number> before;
+    for (const DemoDevice& d : kDemoDevices) before.push_back(numberOf(deviceAt(d.x, d.y)));
+    EXPECT_EQ(before[0].code, L"XH1-#2");
+
+    ASSERT_NO_FATAL_FAILURE(drive(numbered + "ptos\n" + around(3000, 3000) + "\n5000,-20000\ns2p\n" + plan));
+    for (size_t i = 0; i < std::size(kDemoDevices); ++i) {
+        SCOPED_TRACE(kDemoDevices[i].what);
+        const AcDbObjectId device = deviceAt(kDemoDevices[i].x, kDemoDevices[i].y);
+        const Number after = numberOf(device), twin = numberOf(twinOf(device));
+        EXPECT_EQ(after.serial, before[i].serial);
+        EXPECT_EQ(after.floor, 2);
+        EXPECT_EQ(after.code, before[i].code);
+        EXPECT_EQ(twin.serial, before[i].serial);
+        EXPECT_EQ(twin.floor, 2);
+    }
+    // The diagram shows the real codes.
+    EXPECT_EQ(attributeText(twinOf(deviceAt(6000, 7500)), L"CODE"), before[1].code);
+    EXPECT_NE(attributeText(twinOf(deviceAt(25000, 4500)), L"OO").find(before[4].code), std::wstring::npos);
 }
 
 }  // namespace
