@@ -17,6 +17,7 @@
 #include "kor01/arxtools.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
+#include "kor02/diagram/outline.h"
 #include "kor02/model/korscope.h"
 #include "kor02/placement/devices.h"
 #include "kor02/placement/feederbuilder.h"
@@ -109,7 +110,7 @@ bool overlaps(const ComboBox& a, const ComboBox& b) { return a.x0 < b.x1 && b.x0
 // The extents of the block reference's curves and point markers, and the
 // markers in the order the block gives them (the order of a device's
 // ports); false when it has no curve.
-bool explodedBody(const AcDbBlockReference* ref, ComboBox& body, std::vector<AcGePoint2d>* markers) {
+bool explodedBody(const AcDbBlockReference* ref, ComboBox& body, std::vector<AcGePoint2d>& markers) {
     AcDbVoidPtrArray pieces;
     if (ref->explode(pieces) != Acad::eOk) return false;
     AcDbExtents all;
@@ -117,7 +118,7 @@ bool explodedBody(const AcDbBlockReference* ref, ComboBox& body, std::vector<AcG
     for (void* raw : pieces) {
         std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(raw));
         if (const AcDbPoint* marker = AcDbPoint::cast(piece.get())) {
-            if (markers) markers->push_back(marker->position().convert2d());
+            markers.push_back(marker->position().convert2d());
             all.addPoint(marker->position());
             continue;
         }
@@ -135,6 +136,23 @@ bool explodedBody(const AcDbBlockReference* ref, ComboBox& body, std::vector<AcG
     return true;
 }
 
+// The box around a device block in the drawing: its outline; false when it
+// has none.
+bool outlineBox(AcDbObjectId ref, ComboBox& box) {
+    AcDbPolyline* raw = nullptr;
+    GetDeviceOutline(ref, raw);
+    const std::unique_ptr<AcDbPolyline> outline(raw);
+    if (!outline || outline->numVerts() == 0) return false;
+    for (unsigned int i = 0; i < outline->numVerts(); ++i) {
+        AcGePoint2d p;
+        outline->getPointAt(i, p);
+        box = i == 0 ? ComboBox{p.x, p.y, p.x, p.y}
+                     : ComboBox{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                                std::max(box.y1, p.y)};
+    }
+    return true;
+}
+
 // A device block's ports and body in its own frame.
 struct BlockShape {
     bool found = false;
@@ -147,7 +165,7 @@ BlockShape readShape(const CString& name) {
     AcDbObjectId blockId;
     if (GUARXTOOLS.nameToSymbolId(AcDbBlockTableRecord::desc(), name, blockId) != Acad::eOk) return shape;
     AcDbBlockReference probe(AcGePoint3d::kOrigin, blockId);
-    shape.found = explodedBody(&probe, shape.body, &shape.ports) && !shape.ports.empty();
+    shape.found = explodedBody(&probe, shape.body, shape.ports) && !shape.ports.empty();
     return shape;
 }
 
@@ -240,8 +258,7 @@ std::vector<Unit> readConnectionPoints(const AcDbObjectIdArray& ids, const AcDbO
         object->CloseDefEntity();
     }
     for (Unit& point : points) {
-        AcDbObjectPointer<AcDbBlockReference> ref(point.id, AcDb::kForRead);
-        if (!ref || !explodedBody(ref.object(), point.body, nullptr)) {
+        if (!outlineBox(point.id, point.body)) {
             point.body = {point.at.x, point.at.y, point.at.x, point.at.y};
             for (const AcGePoint2d& p : point.ports)
                 point.body = {std::min(point.body.x0, p.x), std::min(point.body.y0, p.y), std::max(point.body.x1, p.x),
@@ -482,9 +499,8 @@ void Planner::readSurroundings(const ComboBox& box) {
             const std::vector<ComboSegment> pieces = polylineSegments(id);
             m_otherCables.insert(m_otherCables.end(), pieces.begin(), pieces.end());
         } else if (device) {
-            AcDbObjectPointer<AcDbBlockReference> ref(id, AcDb::kForRead);
             ComboBox body;
-            if (ref && explodedBody(ref.object(), body, nullptr)) m_otherBodies.push_back(body);
+            if (outlineBox(id, body)) m_otherBodies.push_back(body);
         }
     }
 }
