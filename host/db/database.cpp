@@ -661,7 +661,14 @@ AcDbObjectIdArray AcDbDatabase::entitiesInside(const AcGePoint3d& c1, const AcGe
 
 AcDbObjectIdArray AcDbDatabase::entitiesCrossing(const AcGePoint3d& c1, const AcGePoint3d& c2) const {
     flushSpatial();
-    return sortedByOrder(slotsWhere(m_spatial->tree, bgi::intersects(windowBox(c1, c2))));
+    std::vector<std::uint32_t> slots = slotsWhere(m_spatial->tree, bgi::intersects(windowBox(c1, c2)));
+    // The index finds the boxes; the entity's own geometry decides.
+    const AcGePoint2d lo(c1.x, c1.y), hi(c2.x, c2.y);
+    std::erase_if(slots, [&](std::uint32_t slot) {
+        const auto* ent = AcDbEntity::cast(m_slots[slot].obj);
+        return !ent || !ent->crossesWindow(lo, hi);
+    });
+    return sortedByOrder(std::move(slots));
 }
 
 AcDbObjectIdArray AcDbDatabase::entitiesNearest(const AcGePoint3d& point, int count) const {

@@ -180,7 +180,8 @@ public:
     // --- Spatial index over model-space entity extents ---
     // Window selection: entities whose extents lie inside the rectangle.
     AcDbObjectIdArray entitiesInside(const AcGePoint3d& corner1, const AcGePoint3d& corner2) const;
-    // Crossing selection: entities whose extents touch or overlap the rectangle.
+    // Crossing selection: entities inside the rectangle or meeting its
+    // boundary, by their own geometry (AcDbEntity::crossesWindow).
     AcDbObjectIdArray entitiesCrossing(const AcGePoint3d& corner1, const AcGePoint3d& corner2) const;
     // The count entities whose extents are nearest to the point (XY distance
     // to the extents box), nearest first; equal distances in creation order.

@@ -481,6 +481,10 @@ public:
     // New entities outside the database, owned by the caller, appended to
     // entitySet as AcDbEntity*.
     virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+    // Crossing selection: whether the entity lies inside the XY rectangle
+    // with corners lo and hi or meets its boundary. By default the extents
+    // box is tested (texts, block references); curves test their pieces.
+    virtual bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const;
     // Intersections with another entity in the XY plane.
     virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                             AcGePoint3dArray& points) const;

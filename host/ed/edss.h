@@ -11,8 +11,8 @@
 // mode null: with pt1 the entity under that point, else the prompted
 // selection ("Select objects:": points, W and C with two corners, ALL, L, P,
 // R then items to remove, A to add again, Enter ends). "W" window (extents
-// inside the rectangle pt1-pt2), "C" crossing (extents inside or touching),
-// "X" all, "L" last, "P" previous, "I" pick-first; lower case too. The
+// inside the rectangle pt1-pt2), "C" crossing (inside or meeting the
+// rectangle's boundary, by the entity's own geometry), "X" all, "L" last, "P" previous, "I" pick-first; lower case too. The
 // filter (acutBuildList) is applied to what is selected: 0 entity types
 // ("INSERT,LWPOLYLINE"), 8 layer names (both comma lists, * and ? as
 // wildcards, case ignored), -3 followed by 1001 application names (the
