@@ -381,6 +381,10 @@ public:
     // chain names (a 1001 group with nothing after it removes that one).
     resbuf* xData(const wchar_t* appName = nullptr) const;
     Acad::ErrorStatus setXData(const resbuf* xdata);
+    // Copying: the handles of the extended data (1005 groups) that name an
+    // object of the map name its copy; the others stay. eNotOpenForWrite
+    // when one would change and the object is not open for write.
+    Acad::ErrorStatus translateXDataHandles(const class KorIdMap& map);
 
     // Extension dictionary (null id when none).
     AcDbObjectId extensionDictionary() const { return m_extDict; }
