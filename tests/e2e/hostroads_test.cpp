@@ -56,6 +56,7 @@ struct Cable {
 struct Port {
     AcGePoint2d at;
     AcDbObjectId cable;  // null when free
+    double gsmLevel = std::nan("");  // dBm; NaN when the port has none
 };
 
 struct Device {
@@ -118,8 +119,13 @@ protected:
         // No record names an object that is gone.
         EXPECT_EQ(danglingHandles(dxf), std::vector<std::string>{});
         openDrawing(dxf);
-        ASSERT_TRUE(loadModule(KOR_BINARY_DIR "/bin/libKor02.so"));
+        if (!loaded) {
+            loaded = loadModule(KOR_BINARY_DIR "/bin/libKor02.so");
+            ASSERT_TRUE(loaded);
+        }
         survey = SurveyRoad();
+        cables.clear();
+        devices.clear();
         readDesign();
     }
 
@@ -147,6 +153,7 @@ protected:
     }
 
     std::string output;
+    bool loaded = false;
     RoadSurvey survey;
     std::vector<Cable> cables;
     std::vector<Device> devices;
@@ -178,8 +185,12 @@ private:
     }
     void readDevice(AcDbObjectId id, const CKorNote* note) {
         Device d{id, positionOf(id), note->m_nKind, note->m_nSubKind, {}, note->m_idDiagramCopy};
-        for (const CKorPort* p : note->m_arrPorts)
-            d.ports.push_back({AcGePoint2d(p->m_ptPos.x, p->m_ptPos.y), p->m_bLinked ? p->m_idCable : AcDbObjectId()});
+        for (const CKorPort* p : note->m_arrPorts) {
+            Port port{AcGePoint2d(p->m_ptPos.x, p->m_ptPos.y), p->m_bLinked ? p->m_idCable : AcDbObjectId()};
+            double level = 0.0;
+            if (p->GetLevel(0, &level) == 1) port.gsmLevel = level;
+            d.ports.push_back(port);
+        }
         devices.push_back(d);
     }
 };
@@ -263,23 +274,25 @@ TEST_F(HostRoadTest, AnExplodedCableIsForgottenByItsDevices) {
 }
 
 // Cable ends run along the side of a device's block are linked to the port
-// they reach: the overlap with the outline's side is no meeting point.
+// they reach: the overlap with the outline's side is no meeting point. One
+// script each, on the empty floor.
 TEST_F(HostRoadTest, CablesAlongADeviceSideAreLinkedToTheirPorts) {
-    drive("overlaps.scr", false);
-    EXPECT_TRUE(survey.faults.empty()) << survey;
     const struct {
-        const char* name;
+        const char* script;
         AcGePoint2d device;
         int port;
         AcGePoint2d portAt;
+        size_t freeEnds;  // of all the script's cables
     } rows[] = {
-        {"Z1 cable from the upper output", {2000, 10000}, 1, {2300, 10100}},
-        {"L cable turning down from the lower output", {2000, 10000}, 2, {2300, 9900}},
-        {"cable end under a splitter placed after it", {10000, 10000}, 0, {9700, 10000}},
-        {"Z jumper from the coupled port", {18000, 12000}, 2, {18000, 12150}},
+        {"z1-from-output.scr", {2000, 10000}, 1, {2300, 10100}, 0},
+        {"l-down-first.scr", {2000, 10000}, 2, {2300, 9900}, 0},
+        {"end-under-splitter.scr", {10000, 10000}, 0, {9700, 10000}, 1},
+        {"jumper-from-coupled.scr", {18000, 12000}, 2, {18000, 12150}, 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.script);
+        drive(row.script, false);
+        EXPECT_TRUE(survey.faults.empty()) << survey;
         const Device* d = deviceAt(row.device);
         ASSERT_TRUE(d);
         ASSERT_GT(d->ports.size(), static_cast<size_t>(row.port));
@@ -294,6 +307,15 @@ TEST_F(HostRoadTest, CablesAlongADeviceSideAreLinkedToTheirPorts) {
         EXPECT_EQ(end.device, d->id);
         EXPECT_EQ(end.port, row.port);
         EXPECT_TRUE(near(end.at, row.portAt)) << end.at.x << "," << end.at.y;
+        EXPECT_EQ(survey.freeEnds.size(), row.freeEnds) << survey;
+        // The jumper's antenna takes its level from the coupled output.
+        if (const Device* antenna = deviceAt({20000, 14000}); antenna && d->kind == 3) {
+            ASSERT_EQ(d->ports.size(), 3u);
+            EXPECT_TRUE(std::isnan(d->ports[1].gsmLevel)) << "nothing leaves the free through port";
+            EXPECT_FALSE(std::isnan(d->ports[2].gsmLevel));
+            ASSERT_EQ(antenna->ports.size(), 1u);
+            EXPECT_LT(antenna->ports[0].gsmLevel, d->ports[2].gsmLevel) << "the antenna is fed by the coupled output";
+        }
     }
 }
 
