@@ -80,14 +80,14 @@ int darkPixels(const TestPicture& p, int y, int x0, int x1) {
 
 TEST(RenderCanvas, StrokesFillsAndDashesLandWhereGiven) {
     const auto dir = testOutputDir("canvas");
-    KorCanvas canvas(100, 60);
+    KorCanvas canvas(100, 60, dir / "c.png", KorPictureFormat::kPng);
     canvas.clear({255, 255, 255});
     canvas.strokePolyline({{10, 10.5}, {90, 10.5}}, false, {0, 0, 0}, 1.0);
     canvas.strokePolyline({{10, 30.5}, {90, 30.5}}, false, {0, 0, 0}, 1.0, {10.0, 10.0});
     canvas.fillPolygon({{40, 40}, {60, 40}, {60, 55}, {40, 55}}, {255, 0, 0});
     // Far off the page: clipped, not an overflow across the page.
     canvas.strokePolyline({{-1e12, 50.5}, {1e12, 50.5}}, false, {0, 0, 255}, 1.0);
-    ASSERT_EQ(canvas.finish(dir / "c.png", KorPictureFormat::kPng), Acad::eOk);
+    ASSERT_EQ(canvas.finish(), Acad::eOk);
 
     const TestPicture p = readPng(dir / "c.png");
     ASSERT_EQ(p.width, 100);
@@ -107,7 +107,8 @@ TEST(RenderCanvas, StrokesFillsAndDashesLandWhereGiven) {
 }
 
 TEST(RenderCanvas, ChineseTextIsLaidOutInTheCjkFont) {
-    KorCanvas canvas(200, 100);
+    const auto dir = testOutputDir("text");
+    KorCanvas canvas(200, 100, dir / "t.png", KorPictureFormat::kPng);
     KorTextBlock block;
     block.height = 20.0;
     block.spans = {{L"中文字", {0, 0, 0}}};
@@ -117,14 +118,13 @@ TEST(RenderCanvas, ChineseTextIsLaidOutInTheCjkFont) {
     block.widthFactor = 0.5;
     EXPECT_NEAR(canvas.measureText(block).x, 30.0, 1.0);
 
-    const auto dir = testOutputDir("text");
     canvas.clear({255, 255, 255});
     block.widthFactor = 1.0;
     block.anchor = {100, 50};
     block.hAlign = KorTextHAlign::kCenter;
     block.vAlign = KorTextVAlign::kMiddle;
     canvas.drawText(block);
-    ASSERT_EQ(canvas.finish(dir / "t.png", KorPictureFormat::kPng), Acad::eOk);
+    ASSERT_EQ(canvas.finish(), Acad::eOk);
     const TestPicture p = readPng(dir / "t.png");
     ASSERT_TRUE(p.valid());
     // Ink only in the box centred on the anchor.
@@ -142,17 +142,22 @@ TEST(RenderCanvas, ChineseTextIsLaidOutInTheCjkFont) {
 
 TEST(RenderCanvas, WritesSvgAndPdfAndReportsUnwritablePaths) {
     const auto dir = testOutputDir("formats");
-    KorCanvas canvas(50, 40);
-    canvas.clear({255, 255, 255});
-    canvas.strokePolyline({{0, 0}, {50, 40}}, false, {255, 0, 0}, 1.0);
-    ASSERT_EQ(canvas.finish(dir / "a.svg", KorPictureFormat::kSvg), Acad::eOk);
-    ASSERT_EQ(canvas.finish(dir / "a.pdf", KorPictureFormat::kPdf), Acad::eOk);
+    for (const auto& [name, format] : {std::pair{"a.svg", KorPictureFormat::kSvg}, std::pair{"a.pdf", KorPictureFormat::kPdf}}) {
+        KorCanvas canvas(50, 40, dir / name, format);
+        ASSERT_EQ(canvas.status(), Acad::eOk);
+        canvas.clear({255, 255, 255});
+        canvas.strokePolyline({{0, 0}, {50, 40}}, false, {255, 0, 0}, 1.0);
+        ASSERT_EQ(canvas.finish(), Acad::eOk);
+    }
     const std::string svg = fileStart(dir / "a.svg", 5);
     EXPECT_TRUE(svg == "<?xml" || svg.rfind("<svg", 0) == 0) << svg;
     EXPECT_EQ(fileStart(dir / "a.pdf", 4), "%PDF");
 
     for (auto format : {KorPictureFormat::kPng, KorPictureFormat::kSvg, KorPictureFormat::kPdf}) {
-        EXPECT_EQ(canvas.finish(dir / "missing-folder" / "x.out", format), Acad::eFileAccessErr);
+        KorCanvas canvas(50, 40, dir / "missing-folder" / "x.out", format);
+        EXPECT_EQ(canvas.status(), Acad::eFileAccessErr);
+        canvas.strokePolyline({{0, 0}, {50, 40}}, false, {255, 0, 0}, 1.0);
+        EXPECT_EQ(canvas.finish(), Acad::eFileAccessErr);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
 }
