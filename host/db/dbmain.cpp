@@ -902,6 +902,33 @@ bool AcDbEntity::readEntityGroup(const AcDbDxfGroup& g) {
     return false;
 }
 
+int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback) {
+    for (const AcDbDxfGroup& g : groups) {
+        std::int64_t v = 0;
+        if (g.code == code) return AcDbDxfFiler::parseInt(g, v) ? static_cast<int>(v) : fallback;
+    }
+    return fallback;
+}
+
+void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value) {
+    for (AcDbDxfGroup& g : groups) {
+        if (g.code == code) {
+            g.text = std::to_string(value);
+            return;
+        }
+    }
+    groups.push_back({code, std::to_string(value)});
+}
+
+int AcDbEntity::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -1); }
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(int weight) {
+    if (weight < -3 || weight > 211) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) korSetDxfGroupInt(m_unmodeled, 370, weight);
+    return es;
+}
+
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
     if (es != Acad::eOk) return es;

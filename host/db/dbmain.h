@@ -216,6 +216,12 @@ struct AcDbDxfGroup {
 };
 using AcDbDxfGroups = std::vector<AcDbDxfGroup>;
 
+// The integer of the first group with the code, or fallback when there is
+// none (or it is not an integer); and setting it in place (appended when
+// there is none). For values kept among a class's unmodelled groups.
+int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback);
+void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value);
+
 // The stream an object reads its fields from or writes them to. Reading: the
 // groups of one object after its 0/TYPE group, up to (not including) the next
 // 0 group. Writing: the object appends its groups after the 0/TYPE group,
@@ -469,6 +475,11 @@ public:
     Acad::ErrorStatus setLinetype(const wchar_t* name, bool doSubents = true);
     double linetypeScale() const { return m_linetypeScale; }
     Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+    // Lineweight (DXF 370) in hundredths of a millimetre, or -1 by layer
+    // (when the file gives none), -2 by block, -3 the drawing's default.
+    int lineWeight() const;
+    // eInvalidInput for a value outside -3 .. 211.
+    Acad::ErrorStatus setLineWeight(int weight);
     AcDb::Visibility visibility() const { return m_visibility; }
     Acad::ErrorStatus setVisibility(AcDb::Visibility v, bool doSubents = true);
     // Layer, colour, linetype, linetype scale and visibility of another entity.

@@ -471,6 +471,15 @@ void AcDbLayerTableRecord::copyFieldsTo(AcDbObject* target) const {
     t->m_unmodeled = m_unmodeled;
 }
 
+int AcDbLayerTableRecord::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -3); }
+
+Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(int weight) {
+    if (weight < -3 || weight > 211) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = assertWriteEnabled();
+    if (es == Acad::eOk) korSetDxfGroupInt(m_unmodeled, 370, weight);
+    return es;
+}
+
 Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
     if (es != Acad::eOk) return es;

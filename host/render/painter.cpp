@@ -20,6 +20,10 @@ constexpr int kMaxArcSegments = 2048;
 constexpr int kMaxBlockDepth = 32;
 // Half the size of the cross that marks a point, in page units.
 constexpr double kPointArm = 3.0;
+// The heaviest lineweight, 2.11 mm, in hundredths of a millimetre.
+constexpr int kMaxLineWeight = 211;
+// Lineweights are shown as on a screen of 96 pixels to the inch.
+constexpr double kPixelsPerMillimetre = 96.0 / 25.4;
 // A linetype whose pattern is shorter than this on the page is drawn solid,
 // as its dashes would not be told apart.
 constexpr double kMinPatternLength = 3.0;
@@ -80,6 +84,24 @@ Painter::Painter(AcDbDatabase* db, KorPaintTarget& target, const KorViewTransfor
     : m_db(db), m_target(target), m_view(view), m_lightBackground(korIsLightBackground(background)),
       m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_measuring(measuring) {
     m_ltscale = std::abs(db->ltscale());
+    std::int64_t v = 0;
+    for (const AcDbDxfGroup& g : db->headerVariable("$LWDISPLAY"))
+        if (AcDbDxfFiler::parseInt(g, v)) m_showLineWeights = v != 0;
+    for (const AcDbDxfGroup& g : db->headerVariable("$LWDEFAULT"))
+        if (AcDbDxfFiler::parseInt(g, v) && v >= 0 && v <= kMaxLineWeight) m_defaultLineWeight = static_cast<int>(v);
+}
+
+int Painter::lineWeightOf(int entityWeight, const LayerInfo& layer, const Context& ctx) const {
+    int w = entityWeight;
+    if (w == -1) w = layer.lineWeight;
+    if (w == -2) w = ctx.byBlockLineWeight;
+    if (w < 0 || w > kMaxLineWeight) w = m_defaultLineWeight;
+    return w;
+}
+
+double Painter::pageLineWidth(int lineWeight) const {
+    if (!m_showLineWeights) return 1.0;
+    return std::max(1.0, lineWeight / 100.0 * kPixelsPerMillimetre);
 }
 
 const LayerInfo& Painter::layerInfo(AcDbObjectId layerId) {
@@ -93,6 +115,7 @@ const LayerInfo& Painter::layerInfo(AcDbObjectId layerId) {
         const int c = std::abs(rec->colorIndex());
         info.color = (c >= 1 && c <= 255) ? c : 7;
         info.linetype = rec->linetypeName();
+        info.lineWeight = rec->lineWeight();
     }
     return m_layers.emplace(layerId, std::move(info)).first->second;
 }
@@ -194,7 +217,8 @@ void Painter::drawEntity(const AcDbEntity* ent, const Context& ctx, std::vector<
         return;
     }
     if (layer.off) return;
-    const Pen pen{rgb(colorIndexOf(ent->colorIndex(), layer, ctx)), pageDashes(ent, layer, ctx), 1.0};
+    const Pen pen{rgb(colorIndexOf(ent->colorIndex(), layer, ctx)), pageDashes(ent, layer, ctx),
+                  pageLineWidth(lineWeightOf(ent->lineWeight(), layer, ctx))};
     if (drawGeometry(ent, ctx, layer, pen, chain) || m_measuring) return;
     // Counted once per entity, also when its block is placed many times.
     if (m_leftOutSeen.insert(ent->objectId()).second) ++m_leftOut[ent->dxfTypeName()];
@@ -230,7 +254,7 @@ bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const Laye
         }
         const AcGeMatrix3d toWorld = kdb::ocsToWcs(pline->normal()) *
                                      AcGeMatrix3d::translation({0.0, 0.0, pline->elevation()});
-        drawPolyline(verts, pline->isClosed(), toWorld, ctx, pen);
+        drawPolyline(verts, pline->isClosed(), pline->hasPlinegen(), toWorld, ctx, pen);
     } else if (const auto* pline2d = AcDb2dPolyline::cast(ent)) {
         if (pline2d->is3d()) {
             // 3D polylines and meshes: their pieces, seen from above.
@@ -256,7 +280,7 @@ bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const Laye
         }
         const AcGeMatrix3d toWorld = kdb::ocsToWcs(pline2d->normal()) *
                                      AcGeMatrix3d::translation({0.0, 0.0, pline2d->elevation()});
-        drawPolyline(verts, pline2d->isClosed(), toWorld, ctx, pen);
+        drawPolyline(verts, pline2d->isClosed(), (pline2d->polylineFlags() & 128) != 0, toWorld, ctx, pen);
     } else if (const auto* point = AcDbPoint::cast(ent)) {
         if (!finite(point->position())) return true;
         const AcGePoint2d p = page(ctx, point->position());
@@ -280,6 +304,7 @@ void Painter::drawReference(const AcDbBlockReference* ref, const Context& ctx, c
     inner.inheritedLayer = layerId;
     inner.byBlockColor = colorIndex;
     inner.byBlockLinetype = linetype;
+    inner.byBlockLineWeight = lineWeightOf(ref->lineWeight(), layer, ctx);
     inner.depth = ctx.depth + 1;
     drawBlock(blockId, inner, chain);
 
@@ -334,8 +359,8 @@ void Painter::drawInfinite(const AcGePoint3d& base, const AcGeVector3d& dir, boo
     stroke({page(ctx, base + u * t0), page(ctx, base + u * t1)}, false, pen);
 }
 
-void Painter::drawPolyline(const std::vector<PolyVertex>& verts, bool closed, const AcGeMatrix3d& toWorld,
-                           const Context& ctx, const Pen& pen) {
+void Painter::drawPolyline(const std::vector<PolyVertex>& verts, bool closed, bool continuousPattern,
+                           const AcGeMatrix3d& toWorld, const Context& ctx, const Pen& pen) {
     const size_t n = verts.size();
     if (n == 0) return;
     for (const PolyVertex& v : verts) {
@@ -384,6 +409,15 @@ void Painter::drawPolyline(const std::vector<PolyVertex>& verts, bool closed, co
     bool wide = false;
     for (size_t i = 0; i < segments; ++i) {
         if (std::max(std::abs(verts[i].startWidth), std::abs(verts[i].endWidth)) * pageScale >= 1.0) wide = true;
+    }
+    if (!wide && !pen.dashes.empty() && !continuousPattern) {
+        // Without linetype generation the pattern starts again at each vertex.
+        for (size_t i = 0; i < segments; ++i) {
+            std::vector<AcGePoint2d> pts;
+            for (const Sample& k : sampleSegment(i)) pts.push_back(toPage(k.pt));
+            stroke(pts, false, pen);
+        }
+        return;
     }
     if (!wide) {
         // A thin polyline is one stroke, so that its linetype runs on across vertices.

@@ -28,6 +28,7 @@ struct Context {
     AcDbObjectId inheritedLayer;
     int byBlockColor = 7;
     std::wstring byBlockLinetype = L"Continuous";
+    int byBlockLineWeight = -3;
     int depth = 0;
 };
 
@@ -36,6 +37,7 @@ struct LayerInfo {
     bool frozen = false;
     int color = 7;
     std::wstring linetype = L"Continuous";
+    int lineWeight = -3;
 };
 
 // How one entity is drawn: its colour, and its line pattern and width on the page.
@@ -50,6 +52,22 @@ struct PolyVertex {
     AcGePoint2d pt;
     double bulge = 0.0;
     double startWidth = 0.0, endWidth = 0.0;
+};
+
+// A multiline text to lay out: what MTEXT, multileaders and dimensions
+// without their block show.
+struct MTextParams {
+    std::wstring_view contents;
+    AcGePoint3d location;
+    AcGeVector3d direction = AcGeVector3d::kXAxis;  // world
+    AcGeVector3d normal = AcGeVector3d::kZAxis;
+    double height = 0.0;
+    double width = 0.0;  // 0: lines are not wrapped
+    int attachment = 1;  // 1..9: top left to bottom right
+    double lineSpacing = 1.0;
+    AcDbObjectId style;
+    // Columns: their count is set by the column breaks in the text.
+    double columnWidth = 0.0, gutter = 0.0;
 };
 
 // Entities a command holds open for write are read in place: the display
@@ -97,11 +115,14 @@ private:
                       std::vector<AcDbObjectId>& chain);
     void drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
                        AcDbObjectId layerId, std::vector<AcDbObjectId>& chain);
-    void drawPolyline(const std::vector<PolyVertex>& verts, bool closed, const AcGeMatrix3d& toWorld,
-                      const Context& ctx, const Pen& pen);
+    // With continuousPattern (linetype generation) the linetype runs on
+    // across the vertices; without, it starts again at each.
+    void drawPolyline(const std::vector<PolyVertex>& verts, bool closed, bool continuousPattern,
+                      const AcGeMatrix3d& toWorld, const Context& ctx, const Pen& pen);
     // The text's own string, or shown in its place.
     void drawText(const AcDbText* text, const Context& ctx, const KorRgb& color, const wchar_t* shown = nullptr);
     void drawMText(const AcDbMText* text, const Context& ctx, const KorRgb& color, const LayerInfo& layer);
+    void drawMTextContent(const MTextParams& mtext, const Context& ctx, const KorRgb& color, const LayerInfo& layer);
     void drawArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double start, double sweep,
                  const Context& ctx, const Pen& pen);
     void drawInfinite(const AcGePoint3d& base, const AcGeVector3d& dir, bool bothWays, const Context& ctx,
@@ -110,12 +131,24 @@ private:
         m_target.strokePolyline(pts, closed, pen.color, pen.width, pen.dashes);
     }
 
+    // The width factor and oblique angle of a text style.
+    struct StyleInfo {
+        double widthFactor = 1.0;
+        double oblique = 0.0;
+    };
+    const StyleInfo& styleInfo(AcDbObjectId styleId);
     AcDbObjectId effectiveLayer(const AcDbEntity* ent, const Context& ctx);
     const LayerInfo& layerInfo(AcDbObjectId layerId);
     int colorIndexOf(int entityColor, const LayerInfo& layer, const Context& ctx) const;
     std::wstring linetypeOf(const AcDbEntity* ent, const LayerInfo& layer, const Context& ctx) const;
     const std::vector<double>& linetypeDashes(const std::wstring& name);
     std::vector<double> pageDashes(const AcDbEntity* ent, const LayerInfo& layer, const Context& ctx);
+    // The entity's lineweight resolved (by layer, by block, default), in
+    // hundredths of a millimetre.
+    int lineWeightOf(int entityWeight, const LayerInfo& layer, const Context& ctx) const;
+    // The width on the page of lines of that weight: one pixel unless the
+    // drawing shows lineweights.
+    double pageLineWidth(int lineWeight) const;
     KorRgb rgb(int index) const {
         if (index == 7) return m_lightBackground ? KorRgb{0, 0, 0} : KorRgb{255, 255, 255};
         return korAciColor(index);
@@ -138,8 +171,12 @@ private:
     double m_pageWidth, m_pageHeight;
     bool m_measuring;
     double m_ltscale = 1.0;
+    // $LWDISPLAY and $LWDEFAULT.
+    bool m_showLineWeights = false;
+    int m_defaultLineWeight = 25;
     std::unordered_map<AcDbObjectId, LayerInfo> m_layers;
     std::map<std::wstring, std::vector<double>> m_linetypes;
+    std::unordered_map<AcDbObjectId, StyleInfo> m_styles;
     std::map<std::wstring, int> m_leftOut;
     std::unordered_set<AcDbObjectId> m_leftOutSeen;
 };

@@ -147,7 +147,13 @@ void emitRuns(const KorTextBlock& block, const Laid& laid, PangoLayout* lay, dou
         const double thick = std::max(units(pango_font_metrics_get_underline_thickness(m)), 1.0);
         if (span.underline)
             sink.rect(x, baseline - units(pango_font_metrics_get_underline_position(m)), width, thick, span.color);
-        if (span.overline) sink.rect(x, baseline - units(pango_font_metrics_get_ascent(m)), width, thick, span.color);
+        if (span.overline) {
+            // Just above the tallest glyphs (ideographs reach nine tenths of the em).
+            PangoFontDescription* d = pango_font_describe_with_absolute_size(run->item->analysis.font);
+            const double em = units(pango_font_description_get_size(d));
+            pango_font_description_free(d);
+            sink.rect(x, baseline - 0.95 * em, width, thick, span.color);
+        }
         if (span.strikethrough) {
             const double st = std::max(units(pango_font_metrics_get_strikethrough_thickness(m)), 1.0);
             sink.rect(x, baseline - units(pango_font_metrics_get_strikethrough_position(m)), width, st, span.color);

@@ -179,8 +179,26 @@ TEST(RenderTextCodes, SingleLineControlCodes) {
     for (const Case& c : cases) EXPECT_EQ(korDecodeTextCodes(c.in), c.out) << c.in;
 }
 
+// A run's look in short: B bold, I italic, U underline, O overline, K
+// strike-through, and a stack as [top^bottom], [top/bottom] or [top#bottom].
+std::wstring looks(const KorMTextRun& r) {
+    std::wstring s;
+    if (r.bold) s += L'B';
+    if (r.italic) s += L'I';
+    if (r.underline) s += L'U';
+    if (r.overline) s += L'O';
+    if (r.strikethrough) s += L'K';
+    if (r.stack) {
+        const wchar_t sep = r.stack->style == KorTextStack::Style::kTolerance ? L'^'
+                            : r.stack->style == KorTextStack::Style::kBar  ? L'/'
+                                                                           : L'#';
+        s += L"[" + r.stack->top + sep + r.stack->bottom + L"]";
+    }
+    return s;
+}
+
 TEST(RenderTextCodes, MultilineRuns) {
-    struct Run { std::wstring text; int color; double scale; };
+    struct Run { std::wstring text; int color; double scale; std::wstring looks = L""; };
     struct Case { const wchar_t* in; std::vector<Run> runs; };
     const int inh = KorMTextRun::kInherit;
     const Case cases[] = {
@@ -188,13 +206,25 @@ TEST(RenderTextCodes, MultilineRuns) {
         {L"a{\\C1;red}b", {{L"a", inh, 1.0}, {L"red", 1, 1.0}, {L"b", inh, 1.0}}},
         {L"{\\H2x;big}{\\H7.5;abs}", {{L"big", inh, 2.0}, {L"abs", inh, 3.0}}},
         {L"\\fSimSun|b0|i0;中文\\~x", {{L"中文\u00A0x", inh, 1.0}}},
-        {L"\\S1^2;", {{L"1/2", inh, 1.0}}},
         {L"\\\\U+4E2D \\{x\\}", {{L"\\U+4E2D {x}", inh, 1.0}}},
-        {L"\\U+4E2D%%d\\Lu\\l", {{L"中\u00B0u", inh, 1.0}}},
         {L"{\\C3;{\\C256;in}out", {{L"in", 256, 1.0}, {L"out", 3, 1.0}}},
         {L"\\C", {}},
         {L"\\H", {}},
         {L"\\C999;x}}", {{L"x", inh, 1.0}}},
+        // Stacked fractions by their separator; escapes and codes inside.
+        {L"\\S1^2;", {{L"", inh, 1.0, L"[1^2]"}}},
+        {L"x\\S3/4;y", {{L"x", inh, 1.0}, {L"", inh, 1.0, L"[3/4]"}, {L"y", inh, 1.0}}},
+        {L"4'-0{\\H1x;\\S1#4;}\"", {{L"4'-0", inh, 1.0}, {L"", inh, 1.0, L"[1#4]"}, {L"\"", inh, 1.0}}},
+        {L"\\S%%p1\\/2^;", {{L"", inh, 1.0, L"[\u00B11/2^]"}}},
+        // Font weight and slant from \f; \F names a shape font and keeps them.
+        {L"\\fArial|b1|i1;bold{\\fArial|b0|i0;plain}\\Fromans;still",
+         {{L"bold", inh, 1.0, L"BI"}, {L"plain", inh, 1.0}, {L"still", inh, 1.0, L"BI"}}},
+        // Underline, overline and strike-through toggles.
+        {L"\\U+4E2D%%d\\Lu\\l", {{L"中\u00B0", inh, 1.0}, {L"u", inh, 1.0, L"U"}}},
+        {L"\\Oo\\o\\Kk\\k{\\Lg}n", {{L"o", inh, 1.0, L"O"}, {L"k", inh, 1.0, L"K"}, {L"g", inh, 1.0, L"U"},
+                                   {L"n", inh, 1.0}}},
+        // Column breaks, paragraph layout and other dropped codes.
+        {L"a\\Nb\\pxqc;\\A1;\\Q15;\\T2;\\W0.8;c", {{L"a\fbc", inh, 1.0}}},
     };
     for (const Case& c : cases) {
         const auto runs = korParseMText(c.in, 2.5);
@@ -203,6 +233,7 @@ TEST(RenderTextCodes, MultilineRuns) {
             EXPECT_EQ(runs[i].text, c.runs[i].text) << c.in;
             EXPECT_EQ(runs[i].colorIndex, c.runs[i].color) << c.in;
             EXPECT_DOUBLE_EQ(runs[i].heightScale, c.runs[i].scale) << c.in;
+            EXPECT_EQ(looks(runs[i]), c.runs[i].looks) << c.in;
         }
     }
 }

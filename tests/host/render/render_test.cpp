@@ -284,6 +284,149 @@ void buildLayerOff(AcDbDatabase* db) {
     addToModelSpace(db, invisible);
 }
 
+void setLineWeight(AcDbEntity* ent, int weight) { EXPECT_EQ(ent->setLineWeight(weight), Acad::eOk); }
+void setLineWeight(AcDbObjectId layer, int weight) {
+    AcDbObjectPointer<AcDbLayerTableRecord> rec(layer, AcDb::kForWrite);
+    EXPECT_EQ(rec->setLineWeight(weight), Acad::eOk);
+}
+
+AcDbObjectId addTextStyle(AcDbDatabase* db, const wchar_t* name, double widthFactor, double oblique) {
+    AcDbTextStyleTable* table = nullptr;
+    EXPECT_EQ(db->getTextStyleTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* rec = new AcDbTextStyleTableRecord();
+    rec->setName(name);
+    rec->setXScale(widthFactor);
+    rec->setObliquingAngle(oblique);
+    AcDbObjectId id;
+    EXPECT_EQ(table->add(id, rec), Acad::eOk);
+    rec->close();
+    table->close();
+    return id;
+}
+
+AcDbText* text(double x, double y, const wchar_t* s, double height, int color) {
+    auto* t = new AcDbText({x, y, 0}, s, AcDbObjectId::kNull, height);
+    t->setColorIndex(color);
+    return t;
+}
+
+// Texts mirrored (backwards, upside down, in a mirrored block), slanted and
+// stretched; a multiline text taking its style's width factor and slant.
+void buildTextStyle(AcDbDatabase* db) {
+    AcDbText* backwards = text(70, 100, L"Back", 12.0, 1);
+    backwards->setMirroredInX(true);
+    addToModelSpace(db, backwards);
+    AcDbText* upside = text(90, 100, L"Down", 12.0, 3);
+    upside->setMirroredInY(true);
+    addToModelSpace(db, upside);
+    AcDbText* slanted = text(10, 70, L"Slant", 12.0, 5);
+    slanted->setOblique(kPi / 6);
+    addToModelSpace(db, slanted);
+    AcDbText* narrow = text(80, 70, L"Narrow", 12.0, 6);
+    narrow->setWidthFactor(0.5);
+    addToModelSpace(db, narrow);
+    AcDbText* wide = text(10, 45, L"Wide", 12.0, 7);
+    wide->setWidthFactor(2.0);
+    addToModelSpace(db, wide);
+    const AcDbObjectId block = addBlock(db, L"LABEL", [](AcDbBlockTableRecord* b) {
+        appendTo(b, text(0, 0, L"Mirror", 10.0, 1));
+        appendTo(b, line(0, -2, 40, -2, 1));
+    });
+    auto* mirrored = new AcDbBlockReference({150, 45, 0}, block);
+    mirrored->setScaleFactors(AcGeScale3d(-1.0, 1.0, 1.0));
+    addToModelSpace(db, mirrored);
+    const AcDbObjectId style = addTextStyle(db, L"SLANTED", 1.5, kPi / 9);
+    auto* m = new AcDbMText();
+    m->setContents(L"Style\\Pslant");
+    m->setLocation({10, 30, 0});
+    m->setTextHeight(9.0);
+    m->setTextStyle(style);
+    m->setColorIndex(4);
+    addToModelSpace(db, m);
+}
+
+AcDbMText* mtext(double x, double y, const wchar_t* contents, double height, int color) {
+    auto* m = new AcDbMText();
+    m->setContents(contents);
+    m->setLocation({x, y, 0});
+    m->setTextHeight(height);
+    m->setColorIndex(color);
+    return m;
+}
+
+// Stacked fractions of the three kinds, underline, overline and
+// strike-through, bold and italic, wide line spacing, and a text in two
+// columns by its column break.
+void buildMTextCodes(AcDbDatabase* db) {
+    addToModelSpace(db, mtext(5, 115, L"1\\S1/2; 3\\S3#4; \\S+0.1^-0.2;", 12.0, 7));
+    addToModelSpace(db, mtext(5, 88, L"\\Lunder\\l \\Oover\\o \\Kstrike", 10.0, 1));
+    addToModelSpace(db, mtext(5, 70, L"{\\fSans|b1|i0;bold} {\\fSans|b0|i1;italic}", 10.0, 5));
+    AcDbMText* spaced = mtext(120, 115, L"two\\Plines", 8.0, 6);
+    spaced->setLineSpacingFactor(2.0);
+    addToModelSpace(db, spaced);
+    AcDbMText* cols = mtext(5, 40, L"left column\\Nright column", 9.0, 3);
+    cols->setWidth(60.0);
+    const AcDbObjectId id = addToModelSpace(db, cols);
+    acdbHostApplicationServices()->setWorkingDatabase(db);
+    EXPECT_EQ(acdbRegApp(L"ACAD"), RTNORM);
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    resbuf* info = acutBuildList(1001, L"ACAD", 1000, L"ACAD_MTEXT_COLUMN_INFO_BEGIN", 1070, 75, 1070, 1, 1070, 76,
+                                 1070, 2, 1070, 48, 1040, 60.0, 1070, 49, 1040, 20.0, 1000,
+                                 L"ACAD_MTEXT_COLUMN_INFO_END", 0);
+    AcDbObjectPointer<AcDbMText> open(id, AcDb::kForWrite);
+    EXPECT_EQ(open->setXData(info), Acad::eOk);
+    acutRelRb(info);
+}
+
+// Lineweights shown: by entity (thin to the heaviest), by layer, by block
+// and the drawing's default.
+void buildLineWeight(AcDbDatabase* db) {
+    db->setHeaderVariable("$LWDISPLAY", {{290, "1"}});
+    db->setHeaderVariable("$LWDEFAULT", {{370, "50"}});
+    const int weights[] = {13, 50, 100, 211};
+    for (int i = 0; i < 4; ++i) {
+        AcDbLine* l = line(10, 110 - 15 * i, 150, 110 - 15 * i, 5);
+        setLineWeight(l, weights[i]);
+        addToModelSpace(db, l);
+    }
+    const AcDbObjectId heavy = addLayer(db, L"HEAVY", 1);
+    setLineWeight(heavy, 140);
+    AcDbLine* byLayer = line(10, 45, 150, 45);
+    byLayer->setLayer(L"HEAVY");
+    addToModelSpace(db, byLayer);
+    const AcDbObjectId block = addBlock(db, L"WEIGHTED", [](AcDbBlockTableRecord* b) {
+        AcDbLine* inner = line(0, 0, 60, 0, 3);
+        setLineWeight(inner, -2);
+        appendTo(b, inner);
+    });
+    auto* ref = new AcDbBlockReference({10, 30, 0}, block);
+    setLineWeight(ref, 70);
+    addToModelSpace(db, ref);
+    AcDbLine* byDefault = line(90, 30, 150, 30, 6);
+    setLineWeight(byDefault, -3);
+    addToModelSpace(db, byDefault);
+    // A polyline and a circle take their lineweight too.
+    auto* c = new AcDbCircle({80, 12, 0}, AcGeVector3d::kZAxis, 8.0);
+    c->setColorIndex(1);
+    setLineWeight(c, 100);
+    addToModelSpace(db, c);
+}
+
+// A dashed polyline with linetype generation runs its pattern on across the
+// vertices; without, each segment starts the pattern again.
+void buildLinetypeGeneration(AcDbDatabase* db) {
+    addLinetype(db, L"LONGDASH", {24.0, -6.0});
+    for (int generated = 0; generated < 2; ++generated) {
+        auto* p = new AcDbPolyline();
+        const double y = generated ? 20.0 : 70.0;
+        for (int i = 0; i < 8; ++i) p->addVertexAt(i, {10.0 + 18.0 * i, y + (i % 2 ? 30.0 : 0.0)});
+        p->setLinetype(L"LONGDASH");
+        p->setColorIndex(generated ? 1 : 5);
+        p->setPlinegen(generated != 0);
+        addToModelSpace(db, p);
+    }
+}
+
 struct GoldenCase {
     const char* name;
     Builder build;
@@ -329,7 +472,11 @@ INSTANTIATE_TEST_SUITE_P(EntityKinds, RenderGolden,
                                            GoldenCase{"mtext", buildMText},
                                            GoldenCase{"blockref", buildBlockReference},
                                            GoldenCase{"linetype", buildLinetype},
-                                           GoldenCase{"layeroff", buildLayerOff}),
+                                           GoldenCase{"layeroff", buildLayerOff},
+                                           GoldenCase{"textstyle", buildTextStyle},
+                                           GoldenCase{"mtextcodes", buildMTextCodes},
+                                           GoldenCase{"lineweight", buildLineWeight},
+                                           GoldenCase{"linetypegen", buildLinetypeGeneration}),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
 
 // Number of pixels in the rectangle that show colour c over the background
