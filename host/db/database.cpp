@@ -3,6 +3,7 @@
 // entity names and the R-tree of model-space extents.
 #include "host/db/database.h"
 
+#include "host/db/dbannot.h"
 #include "host/db/dbdict.h"
 #include "host/db/dbents.h"
 #include "host/db/dbraw.h"
@@ -559,6 +560,7 @@ void AcDbDatabase::noteEntityAppended(AcDbObjectId id) {
     if (const AcDbObject* obj = m_slots[id.slot()].obj) {
         if (const auto* pline = AcDb2dPolyline::cast(obj)) pline->sequenceEndId();
         else if (const auto* ref = AcDbBlockReference::cast(obj)) ref->sequenceEndId();
+        else if (auto* drawn = KorBlockDrawnEntity::cast(obj)) drawn->joinDatabase();
     }
     noteExtentsChanged(id);
 }

@@ -300,7 +300,7 @@ private:
         // What a transform rewrites: points, vectors (normalised again),
         // lengths (scaled), the block rotation and the block matrix.
         std::vector<int> pointAt, directionAt, lengthAt, blockScaleAt;
-        int blockRotationAt = -1, blockMatrixAt = -1;
+        int textDirectionAt = -1, textRotationAt = -1, blockRotationAt = -1, blockMatrixAt = -1;
     } m_d;
 };
 

@@ -4,6 +4,7 @@
 #include "host/db/dbentsio.h"
 
 #include "host/db/database.h"
+#include "host/db/dbannot.h"
 
 #include <cmath>
 #include <limits>
@@ -418,4 +419,5 @@ void acdbRegisterEntityClasses() {
     AcDbAttribute::desc();
     AcDbMText::desc();
     AcDbBlockReference::desc();
+    korRegisterDrawingKindClasses();
 }

@@ -144,28 +144,27 @@ protected:
     void copyFieldsTo(AcDbObject* target) const override;
 
 private:
-    // Where the values a transform changes stand among the groups.
+    // Where the values a transform changes stand among the groups (the
+    // index of a point's or pair's x group, of a value's group).
     struct Slots {
-        int elevation = -1, normal = -1, patternAngle = -1, patternScale = -1;
-        // Per value kind, the group indices of x (points, vectors) or of
-        // the value, in the order parsed.
-        std::vector<int> points, vectors, lengths, angles;
-        // Per pattern line: its angle, dashes (for their scale along the
-        // transformed direction).
+        int elevation = -1, normal = -1, patternAngle = -1, patternScale = -1, gradientAngle = -1;
+        std::vector<int> points;   // 2D OCS points (x, y = code + 10)
+        std::vector<int> pairs;    // pattern base points (43, 44)
+        std::vector<int> vectors;  // ellipse axes, spline tangents (x, y = code + 10)
+        std::vector<int> offsets;  // pattern offsets (45, 46)
+        std::vector<int> bulges;
         struct Line {
             int angle = -1;
             std::vector<int> dashes;
         };
         std::vector<Line> lines;
-        // Per elliptical edge: center x, axis x, ratio, start, end, ccw
-        // (a transform finds the axes anew); per circular arc edge: center,
-        // radius, start, end, ccw.
+        // A circular or elliptical edge: the groups from its 72 to its 73,
+        // which a transform writes anew.
         struct Arc {
-            bool elliptical = false;
-            int center = -1, axis = -1, radius = -1, start = -1, end = -1, ccw = -1;
+            size_t type = 0, ccw = 0;
+            int edge = 0, loop = 0;
         };
         std::vector<Arc> arcs;
-        bool hasBulges = false;
     };
     struct Data {
         double elevation = 0.0;

@@ -34,15 +34,27 @@ protected:
     // into the groups (which start after the AcDbEntity segment).
     virtual void addSubclassMarkers(AcDbDxfGroups& groups) const = 0;
 
-    AcDbDxfGroups& groups() { return m_groups; }
-    // Rewrite values where they stand: a real, an integer, and a point or
-    // vector whose x is at index at (its y and, when present, z follow).
-    void setReal(size_t at, double value);
-    void setInt(size_t at, std::int64_t value);
-    void setPoint(size_t at, const AcGePoint3d& p);
-    void setVector(size_t at, const AcGeVector3d& v) { setPoint(at, AcGePoint3d(v.x, v.y, v.z)); }
-    // Parses the groups again after they were rewritten.
-    Acad::ErrorStatus reparse() { return parseGroups(nullptr); }
+    // A change of the groups: count groups from index at replaced by
+    // groups (count 0 inserts them there).
+    struct GroupEdit {
+        size_t at = 0;
+        size_t count = 0;
+        AcDbDxfGroups groups;
+    };
+    // The edit that writes a real, an integer, or a point or vector whose
+    // x group is at index at (its y follows; its z is written when the
+    // groups have one or the value is not 0).
+    GroupEdit realEdit(size_t at, double value) const;
+    GroupEdit intEdit(size_t at, std::int64_t value) const;
+    GroupEdit pointEdit(size_t at, const AcGePoint3d& p) const;
+    GroupEdit vectorEdit(size_t at, const AcGeVector3d& v) const {
+        return pointEdit(at, AcGePoint3d(v.x, v.y, v.z));
+    }
+    // The edit that inserts a point (code, code + 10, code + 20) before index at.
+    GroupEdit insertPointEdit(size_t at, int code, const AcGePoint3d& p) const;
+    // Applies the edits (which must not overlap) and parses the groups
+    // again, so that the fields show the new values.
+    Acad::ErrorStatus applyEdits(std::vector<GroupEdit> edits);
 
     void copyFieldsTo(AcDbObject* target) const override;
 

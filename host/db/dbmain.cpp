@@ -944,6 +944,10 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     return Acad::eOk;
 }
 
+void AcDbEntity::dropProxyGraphics() {
+    std::erase_if(m_unmodeled, [](const AcDbDxfGroup& g) { return g.code == 92 || g.code == 160 || g.code == 310; });
+}
+
 Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     const Acad::ErrorStatus es = AcDbObject::dxfOutFields(filer);
     if (es != Acad::eOk) return es;

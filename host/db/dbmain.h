@@ -508,6 +508,10 @@ protected:
     // false when the code is not one. Subclasses call it for stray common
     // groups that R12 files place among the geometry.
     bool readEntityGroup(const AcDbDxfGroup& group);
+    // Forgets the picture (proxy graphics: 92 or 160, and 310) that a file
+    // gave the entity for programs that do not know its kind; a transform
+    // makes it show the entity where it no longer is.
+    void dropProxyGraphics();
 
 private:
     KorName m_layer = L"0";
