@@ -12,6 +12,14 @@
 
 namespace kdb {
 
+int keptInt(const KeptGroups& kept, int code, int fallback) {
+    for (const KeptGroup& k : kept) {
+        std::int64_t v = 0;
+        if (k.group.code == code) return AcDbDxfFiler::parseInt(k.group, v) ? static_cast<int>(v) : fallback;
+    }
+    return fallback;
+}
+
 // --- Reading ---
 
 const AcDbDxfGroup* GroupReader::next() {

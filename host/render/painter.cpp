@@ -6,6 +6,7 @@
 #include "host/db/dbtables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cwctype>
 #include <memory>
@@ -82,7 +83,7 @@ int arcSegments(double pageRadius, double sweep) {
 Painter::Painter(AcDbDatabase* db, KorPaintTarget& target, const KorViewTransform& view, const KorRgb& background,
                  double pageWidth, double pageHeight, bool measuring)
     : m_db(db), m_target(target), m_view(view), m_lightBackground(korIsLightBackground(background)),
-      m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_measuring(measuring) {
+      m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_measuring(measuring), m_background(background) {
     m_ltscale = std::abs(db->ltscale());
     std::int64_t v = 0;
     for (const AcDbDxfGroup& g : db->headerVariable("$LWDISPLAY"))
@@ -216,10 +217,15 @@ void Painter::drawEntity(const AcDbEntity* ent, const Context& ctx, std::vector<
         drawReference(ref, ctx, layer, layerId, chain);
         return;
     }
-    if (layer.off) return;
     const Pen pen{rgb(colorIndexOf(ent->colorIndex(), layer, ctx)), pageDashes(ent, layer, ctx),
                   pageLineWidth(lineWeightOf(ent->lineWeight(), layer, ctx))};
-    if (drawGeometry(ent, ctx, layer, pen, chain) || m_measuring) return;
+    // Dimensions and tables drawn through their blocks show as references do:
+    // what lies on other layers shows also when their own layer is off.
+    const auto* drawnThroughBlock = KorBlockDrawnEntity::cast(ent);
+    if (layer.off && !(drawnThroughBlock && !drawnThroughBlock->blockTableRecord().isNull())) return;
+    if (drawGeometry(ent, ctx, layer, pen, chain) || drawFill(ent, ctx, layer, pen) ||
+        drawAnnotation(ent, ctx, layer, layerId, pen, chain) || drawRawEntity(ent, ctx, layer, pen) || m_measuring)
+        return;
     // Counted once per entity, also when its block is placed many times.
     if (m_leftOutSeen.insert(ent->objectId()).second) ++m_leftOut[ent->dxfTypeName()];
 }
@@ -256,8 +262,12 @@ bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const Laye
                                      AcGeMatrix3d::translation({0.0, 0.0, pline->elevation()});
         drawPolyline(verts, pline->isClosed(), pline->hasPlinegen(), toWorld, ctx, pen);
     } else if (const auto* pline2d = AcDb2dPolyline::cast(ent)) {
+        if (pline2d->polylineFlags() & (16 | 64)) {
+            drawMesh(pline2d, ctx, pen);
+            return true;
+        }
         if (pline2d->is3d()) {
-            // 3D polylines and meshes: their pieces, seen from above.
+            // 3D polylines: their pieces, seen from above.
             std::vector<AcGePoint2d> pts;
             for (const kdb::CurvePiece& piece : pline2d->pieces()) {
                 if (pts.empty()) pts.push_back(page(ctx, piece.pointAt(piece.p0)));
@@ -281,8 +291,15 @@ bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const Laye
         const AcGeMatrix3d toWorld = kdb::ocsToWcs(pline2d->normal()) *
                                      AcGeMatrix3d::translation({0.0, 0.0, pline2d->elevation()});
         drawPolyline(verts, pline2d->isClosed(), (pline2d->polylineFlags() & 128) != 0, toWorld, ctx, pen);
+    } else if (const auto* ellipse = AcDbEllipse::cast(ent)) {
+        const kdb::EllipseArc arc = ellipse->arc();
+        strokeWorld(arc.sample(chordTolerance(ctx)), arc.isFull(), ctx, pen);
+    } else if (const auto* spline = AcDbSpline::cast(ent)) {
+        // A spline whose data make no curve is not drawn.
+        if (spline->curve().isValid()) strokeWorld(spline->sample(chordTolerance(ctx)), spline->isClosed(), ctx, pen);
     } else if (const auto* point = AcDbPoint::cast(ent)) {
-        if (!finite(point->position())) return true;
+        // Definition points of dimensions are never shown.
+        if (!finite(point->position()) || korNameEquals(point->layer(), L"DEFPOINTS")) return true;
         const AcGePoint2d p = page(ctx, point->position());
         const Pen solid{pen.color, {}, pen.width};
         stroke({{p.x - kPointArm, p.y}, {p.x + kPointArm, p.y}}, false, solid);
@@ -293,30 +310,94 @@ bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const Laye
     return true;
 }
 
-void Painter::drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
-                            AcDbObjectId layerId, std::vector<AcDbObjectId>& chain) {
-    const int colorIndex = colorIndexOf(ref->colorIndex(), layer, ctx);
-    const std::wstring linetype = linetypeOf(ref, layer, ctx);
-    const AcDbObjectId blockId = ref->blockTableRecord();
+Context Painter::drawPlacedBlock(AcDbObjectId blockId, const AcGeMatrix3d& blockToParent, const AcDbEntity* owner,
+                                 const Context& ctx, const LayerInfo& layer, AcDbObjectId layerId,
+                                 std::vector<AcDbObjectId>& chain) {
     Context inner;
-    // The block transform puts the block's base point on the reference's position.
-    inner.xform = ctx.xform * ref->blockTransform();
+    inner.xform = ctx.xform * blockToParent;
     inner.inheritedLayer = layerId;
-    inner.byBlockColor = colorIndex;
-    inner.byBlockLinetype = linetype;
-    inner.byBlockLineWeight = lineWeightOf(ref->lineWeight(), layer, ctx);
+    inner.byBlockColor = colorIndexOf(owner->colorIndex(), layer, ctx);
+    inner.byBlockLinetype = linetypeOf(owner, layer, ctx);
+    inner.byBlockLineWeight = lineWeightOf(owner->lineWeight(), layer, ctx);
     inner.depth = ctx.depth + 1;
     drawBlock(blockId, inner, chain);
+    return inner;
+}
 
+void Painter::drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
+                            AcDbObjectId layerId, std::vector<AcDbObjectId>& chain) {
+    // The block transform puts the block's base point on the reference's position.
+    Context attrs = drawPlacedBlock(ref->blockTableRecord(), ref->blockTransform(), ref, ctx, layer, layerId, chain);
     // Attributes are placed in the world already; they take the reference's
     // properties by block as the block's own entities do.
-    Context attrs = inner;
     attrs.xform = ctx.xform;
     std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
     if (!it) return;
     for (it->start(); !it->done(); it->step()) {
         const AcDbEntity* attr = it->entity();
         if (attr && !attr->isErased()) drawEntity(attr, attrs, chain);
+    }
+}
+
+void Painter::strokeWorld(const std::vector<AcGePoint3d>& pts, bool closed, const Context& ctx, const Pen& pen) {
+    std::vector<AcGePoint2d> page;
+    page.reserve(pts.size());
+    for (const AcGePoint3d& p : pts) {
+        if (!finite(p)) return;
+        page.push_back(this->page(ctx, p));
+    }
+    if (closed && page.size() > 2 && page.front().distanceTo(page.back()) < 1e-9) page.pop_back();
+    stroke(page, closed && page.size() > 2, pen);
+}
+
+double Painter::chordTolerance(const Context& ctx) const {
+    const double t = kFlatness / (maxStretch(ctx.xform) * m_view.scale());
+    // Zero asks the curve for its own default.
+    return std::isfinite(t) && t > 0.0 ? t : 0.0;
+}
+
+void Painter::drawMesh(const AcDb2dPolyline* mesh, const Context& ctx, const Pen& pen) {
+    std::vector<AcGePoint3d> points;
+    std::vector<std::array<int, 4>> faces;
+    std::unique_ptr<AcDbObjectIterator> it(mesh->vertexIterator());
+    for (it->start(); !it->done(); it->step()) {
+        const auto* v = AcDb2dVertex::cast(it->entity());
+        if (!v || v->isErased()) continue;
+        // A polyface mesh's face records hold corner numbers, not a position.
+        if ((v->vertexFlags() & 128) && !(v->vertexFlags() & 64)) {
+            faces.push_back({v->faceVertexAt(0), v->faceVertexAt(1), v->faceVertexAt(2), v->faceVertexAt(3)});
+        } else {
+            points.push_back(v->position());
+        }
+    }
+    const int flags = mesh->polylineFlags();
+    if (flags & 16) {
+        // A polygon mesh: M rows of N vertices, each row and column a line.
+        const int m = mesh->meshMCount(), n = mesh->meshNCount();
+        if (m < 1 || n < 1 || static_cast<size_t>(m) * static_cast<size_t>(n) > points.size()) return;
+        for (int i = 0; i < m; ++i) {
+            std::vector<AcGePoint3d> row(points.begin() + i * n, points.begin() + (i + 1) * n);
+            strokeWorld(row, (flags & 32) != 0, ctx, pen);
+        }
+        for (int j = 0; j < n; ++j) {
+            std::vector<AcGePoint3d> column;
+            for (int i = 0; i < m; ++i) column.push_back(points[static_cast<size_t>(i * n + j)]);
+            strokeWorld(column, (flags & 1) != 0, ctx, pen);
+        }
+        return;
+    }
+    // A polyface mesh: each face's visible edges (a negative corner number
+    // hides the edge that starts there).
+    for (const auto& face : faces) {
+        std::vector<int> corners;
+        for (int c : face)
+            if (c != 0) corners.push_back(c);
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const int a = corners[k], b = corners[(k + 1) % corners.size()];
+            const size_t ia = static_cast<size_t>(std::abs(a)) - 1, ib = static_cast<size_t>(std::abs(b)) - 1;
+            if (a < 0 || ia >= points.size() || ib >= points.size() || corners.size() < 2) continue;
+            strokeWorld({points[ia], points[ib]}, false, ctx, pen);
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "host/db/database.h"
+#include "host/db/dbannot.h"
 #include "host/db/dbents.h"
+#include "host/db/dbfill.h"
+#include "host/db/dbhatch.h"
 #include "host/render/canvas.h"
 
 #include <map>
@@ -115,10 +118,40 @@ private:
                       std::vector<AcDbObjectId>& chain);
     void drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
                        AcDbObjectId layerId, std::vector<AcDbObjectId>& chain);
+    // A block's entities placed by blockToParent inside ctx, taking what
+    // they have by block from owner (a reference, dimension, table ...).
+    // Returns the context the block was drawn in.
+    Context drawPlacedBlock(AcDbObjectId blockId, const AcGeMatrix3d& blockToParent, const AcDbEntity* owner,
+                            const Context& ctx, const LayerInfo& layer, AcDbObjectId layerId,
+                            std::vector<AcDbObjectId>& chain);
+    // Fills: hatches, solids, traces, 3D faces, wipeouts. False when the
+    // entity is none of them.
+    bool drawFill(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, const Pen& pen);
+    void drawHatch(const AcDbHatch* hatch, const Context& ctx, const LayerInfo& layer, const Pen& pen);
+    // Annotations: dimensions, leaders, multileaders, tables. False when the
+    // entity is none of them, or when it cannot be drawn.
+    bool drawAnnotation(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, AcDbObjectId layerId,
+                        const Pen& pen, std::vector<AcDbObjectId>& chain);
+    // Kinds the database keeps as their groups: multilines, meshes, image
+    // frames, feature control frames. False for any other.
+    bool drawRawEntity(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, const Pen& pen);
+    void drawDimensionByPoints(const AcDbDimension* dim, const Context& ctx, const LayerInfo& layer, const Pen& pen);
+    void drawLeader(const AcDbLeader* leader, const Context& ctx, const Pen& pen);
+    void drawMLeader(const AcDbMLeader* mleader, const Context& ctx, const LayerInfo& layer, AcDbObjectId layerId,
+                     const Pen& pen, std::vector<AcDbObjectId>& chain);
+    // A closed filled arrowhead with its tip at tip, pointing along dir (world, in the block's coordinates).
+    void drawArrow(const AcGePoint3d& tip, const AcGeVector3d& dir, double size, const Context& ctx, const Pen& pen);
+    // A curve through points in the block's coordinates.
+    void strokeWorld(const std::vector<AcGePoint3d>& pts, bool closed, const Context& ctx, const Pen& pen);
+    // The largest distance in the block's units between a curve and its
+    // chords that keeps within the page's flatness.
+    double chordTolerance(const Context& ctx) const;
     // With continuousPattern (linetype generation) the linetype runs on
     // across the vertices; without, it starts again at each.
     void drawPolyline(const std::vector<PolyVertex>& verts, bool closed, bool continuousPattern,
                       const AcGeMatrix3d& toWorld, const Context& ctx, const Pen& pen);
+    // Polygon and polyface meshes: their edges, seen from above.
+    void drawMesh(const AcDb2dPolyline* mesh, const Context& ctx, const Pen& pen);
     // The text's own string, or shown in its place.
     void drawText(const AcDbText* text, const Context& ctx, const KorRgb& color, const wchar_t* shown = nullptr);
     void drawMText(const AcDbMText* text, const Context& ctx, const KorRgb& color, const LayerInfo& layer);
@@ -137,6 +170,17 @@ private:
         double oblique = 0.0;
     };
     const StyleInfo& styleInfo(AcDbObjectId styleId);
+    // The sizes of a dimension style, scaled by its overall scale.
+    struct DimStyleInfo {
+        double textHeight = 2.5, arrowSize = 2.5, gap = 0.625, extension = 1.25, offset = 0.625;
+        int decimals = 2;
+        bool textAbove = false;
+    };
+    const DimStyleInfo& dimStyleInfo(const std::wstring& name);
+    void drawTolerance(const std::wstring& contents, const AcGePoint3d& at, const AcGeVector3d& direction,
+                       const DimStyleInfo& style, const Context& ctx, const LayerInfo& layer, const Pen& pen);
+    // A colour as multileaders store it (by layer, by block, true colour or index).
+    KorRgb packedColor(std::int32_t packed, const KorRgb& fallback, const LayerInfo& layer, const Context& ctx) const;
     AcDbObjectId effectiveLayer(const AcDbEntity* ent, const Context& ctx);
     const LayerInfo& layerInfo(AcDbObjectId layerId);
     int colorIndexOf(int entityColor, const LayerInfo& layer, const Context& ctx) const;
@@ -177,6 +221,8 @@ private:
     std::unordered_map<AcDbObjectId, LayerInfo> m_layers;
     std::map<std::wstring, std::vector<double>> m_linetypes;
     std::unordered_map<AcDbObjectId, StyleInfo> m_styles;
+    std::map<std::wstring, DimStyleInfo> m_dimStyles;
+    KorRgb m_background;
     std::map<std::wstring, int> m_leftOut;
     std::unordered_set<AcDbObjectId> m_leftOutSeen;
 };

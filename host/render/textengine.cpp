@@ -215,7 +215,7 @@ bool layOut(PangoContext* ctx, const KorTextBlock& block, Laid& laid) {
     const double wrap = block.wrapWidth * kLayoutSize / block.height;
     if (block.wrapWidth > 0.0 && std::isfinite(wrap) && wrap < kMaxLayoutWidth) {
         pango_layout_set_width(laid.lay, pangoUnits(wrap));
-        pango_layout_set_wrap(laid.lay, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(laid.lay, PANGO_WRAP_WORD);
     }
     switch (block.hAlign) {
     case KorTextHAlign::kLeft: pango_layout_set_alignment(laid.lay, PANGO_ALIGN_LEFT); break;
