@@ -69,7 +69,8 @@ bool patternFamily(const std::vector<Ring>& rings, const AcDbHatch::PatternLine&
         spacing = -spacing;
         shift = -shift;
     }
-    if (!(spacing > 0.0)) return true;  // every line on one: nothing to repeat
+    // Offsets along the lines only put every line on one: nothing to repeat.
+    if (!(spacing > 1e-9 * std::hypot(family.offset.x, family.offset.y))) return true;
     if (spacing < minSpacing) return false;
     const double u0 = family.basePoint.x * dir.x + family.basePoint.y * dir.y;
     const double v0 = family.basePoint.x * perp.x + family.basePoint.y * perp.y;

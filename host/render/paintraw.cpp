@@ -56,19 +56,21 @@ private:
     size_t m_at = 0;
 };
 
-// The symbols of the geometric tolerance font, by the letter that stands for them.
+// The symbols of the geometric tolerance font, by the letter that stands
+// for them; where the display's font has no glyph for the symbol itself,
+// the nearest that it has.
 wchar_t gdtSymbol(wchar_t letter) {
     switch (letter) {
     case L'a': return L'\u2220';  // angularity
-    case L'b': return L'\u27C2';  // perpendicularity
-    case L'c': return L'\u23E5';  // flatness
-    case L'd': return L'\u2313';  // profile of a surface
+    case L'b': return L'\u22A5';  // perpendicularity
+    case L'c': return L'\u25B1';  // flatness
+    case L'd': return L'\u2312';  // profile of a surface
     case L'e': return L'\u25CB';  // circularity
     case L'f': return L'\u2225';  // parallelism
-    case L'g': return L'\u232D';  // cylindricity
+    case L'g': return L'\u2298';  // cylindricity
     case L'h': return L'\u2197';  // circular run-out
-    case L'i': return L'\u232F';  // symmetry
-    case L'j': return L'\u2316';  // position
+    case L'i': return L'\u2261';  // symmetry
+    case L'j': return L'\u2295';  // position
     case L'k': return L'\u2312';  // profile of a line
     case L'l': return L'\u24C1';  // least material condition
     case L'm': return L'\u24C2';  // maximum material condition
@@ -76,7 +78,7 @@ wchar_t gdtSymbol(wchar_t letter) {
     case L'p': return L'\u24C5';  // projected tolerance zone
     case L'r': return L'\u25CE';  // concentricity
     case L's': return L'\u24C8';  // regardless of feature size
-    case L't': return L'\u2330';  // total run-out
+    case L't': return L'\u2197';  // total run-out
     case L'u': return L'\u2014';  // straightness
     default: return letter;
     }

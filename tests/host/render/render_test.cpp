@@ -1,9 +1,11 @@
 // Drawing export: one small picture per entity kind compared with its stored
-// reference picture, plus the file formats, errors and view fitting.
+// reference picture (drawings built here, and small DXF drawings in
+// tests/host/render/fixtures, one per family of kinds), plus the file
+// formats, errors, view fitting and what is left out.
 //
 // The reference pictures are tests/host/render/golden/*.png. After a change
 // that alters the look on purpose, regenerate all of them with
-//   KOR_UPDATE_GOLDEN=1 ./build/bin/render_tests --gtest_filter='*RenderGolden*'
+//   KOR_UPDATE_GOLDEN=1 ./build/bin/render_tests --gtest_filter='*Golden*'
 // and look at each picture before keeping it.
 #include "host/render/render.h"
 
@@ -11,6 +13,7 @@
 #include "host/db/dbents.h"
 #include "host/db/dbraw.h"
 #include "host/db/dbtables.h"
+#include "host/dxf/dxffile.h"
 #include "tests/host/render/picture.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +21,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <memory>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Mean absolute difference per channel allowed against a reference picture:
-// room for anti-aliasing and font rasteriser differences, far below what a
-// missing, moved or recoloured entity makes.
-constexpr double kGoldenTolerance = 0.6;
-
 AcDbObjectId addToModelSpace(AcDbDatabase* db, AcDbEntity* ent) {
     AcDbObjectId id;
     AcDbObjectPointer<AcDbBlockTableRecord> ms(db->modelSpaceId(), AcDb::kForWrite);
@@ -454,15 +453,7 @@ TEST_P(RenderGolden, MatchesReferencePicture) {
     ASSERT_EQ(picture.width, 160);
     ASSERT_EQ(picture.height, 120);
 
-    const auto golden = std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/render/golden" / (std::string(c.name) + ".png");
-    const char* update = std::getenv("KOR_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::filesystem::copy_file(out, golden, std::filesystem::copy_options::overwrite_existing);
-        GTEST_SKIP() << "reference picture written: " << golden;
-    }
-    const TestPicture reference = readPng(golden);
-    ASSERT_TRUE(reference.valid()) << "no reference picture " << golden << " (see the top of this file)";
-    EXPECT_LT(meanDifference(picture, reference), kGoldenTolerance) << "rendered: " << out;
+    expectGolden(out, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(EntityKinds, RenderGolden,
@@ -478,6 +469,43 @@ INSTANTIATE_TEST_SUITE_P(EntityKinds, RenderGolden,
                                            GoldenCase{"lineweight", buildLineWeight},
                                            GoldenCase{"linetypegen", buildLinetypeGeneration}),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
+
+// A small DXF drawing of tests/host/render/fixtures drawn at its extents,
+// with what it leaves out.
+struct FixtureCase {
+    const char* name;
+    std::map<std::wstring, int> leftOut;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderFixtureGolden : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(RenderFixtureGolden, MatchesReferencePicture) {
+    const FixtureCase& c = GetParam();
+    auto db = std::make_unique<AcDbDatabase>(false);
+    const auto source = std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/render/fixtures" / (std::string(c.name) + ".dxf");
+    KorDxfReport read;
+    ASSERT_EQ(korReadDxf(db.get(), source, &read), Acad::eOk);
+    EXPECT_TRUE(read.empty()) << read.toString();
+    KorRenderOptions options;
+    options.width = 240;
+    options.height = 180;
+    const auto dir = testOutputDir(std::string("fixture-") + c.name);
+    const auto out = dir / (std::string(c.name) + ".png");
+    KorRenderReport report;
+    ASSERT_EQ(korExportDrawing(db.get(), out, options, &report), Acad::eOk);
+    EXPECT_EQ(report.leftOut, c.leftOut);
+    expectGolden(out, std::string("fixture-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntityFamilies, RenderFixtureGolden,
+                         ::testing::Values(FixtureCase{"hatch", {}}, FixtureCase{"curves", {}},
+                                           FixtureCase{"fills", {}}, FixtureCase{"dimension", {}},
+                                           FixtureCase{"leader", {}},
+                                           FixtureCase{"table", {{L"ACAD_TABLE", 1}}},
+                                           FixtureCase{"groups", {}}),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) { return info.param.name; });
 
 // Number of pixels in the rectangle that show colour c over the background
 // bg: a mix of the two with at least 40% of c (anti-aliased edges count).
@@ -564,6 +592,113 @@ TEST(RenderExport, FitsTheDrawingsExtentsWithAMargin) {
     EXPECT_EQ(countColor(p, {0, 0, 255}, 0, 0, 95, 100, black), 0);
     // The xline runs from edge to edge.
     EXPECT_GE(countColor(p, {0, 255, 0}, 0, 0, 200, 100, black), 200);
+}
+
+// The extents that the export fits and ZOOM Extents shows are those of what
+// is drawn: each case adds to a 100 x 50 rectangle of lines something that
+// is not drawn (which must not widen the extents) or that is drawn beyond
+// what its stored geometry says (which must).
+TEST(RenderExtents, AreThoseOfWhatIsDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(AcDbDatabase*)> add;
+        KorWorldWindow expected;
+        double tolerance;
+    };
+    const KorWorldWindow rect{{0, 0}, {100, 50}};
+    const Case cases[] = {
+        {"nothing more", [](AcDbDatabase*) {}, rect, 1e-9},
+        {"an invisible attribute definition far away",
+         [](AcDbDatabase* db) {
+             auto* def = new AcDbAttributeDefinition({-1e6, -1e6, 0}, L"500", L"XVALUE", L"");
+             def->setHeight(0.02);
+             def->setInvisible(true);
+             addToModelSpace(db, def);
+         },
+         rect, 1e-9},
+        {"stale header extents",
+         [](AcDbDatabase* db) {
+             db->setHeaderVariable("$EXTMIN", {{10, "-1e6"}, {20, "-1e6"}, {30, "0"}});
+             db->setHeaderVariable("$EXTMAX", {{10, "1e6"}, {20, "1e6"}, {30, "0"}});
+         },
+         rect, 1e-9},
+        {"an entity on a frozen layer and one on a layer that is off",
+         [](AcDbDatabase* db) {
+             addLayer(db, L"FROZEN", 1, false, true);
+             addLayer(db, L"OFF", 1, true);
+             AcDbLine* a = line(500, 500, 600, 600);
+             a->setLayer(L"FROZEN");
+             addToModelSpace(db, a);
+             AcDbLine* b = line(-500, -500, -600, -600);
+             b->setLayer(L"OFF");
+             addToModelSpace(db, b);
+         },
+         rect, 1e-9},
+        {"an invisible entity inside a block placed far away",
+         [](AcDbDatabase* db) {
+             const AcDbObjectId block = addBlock(db, L"HIDDEN", [](AcDbBlockTableRecord* b) {
+                 AcDbLine* l = line(0, 0, 10, 0);
+                 l->setVisibility(AcDb::kInvisible);
+                 appendTo(b, l);
+             });
+             addToModelSpace(db, new AcDbBlockReference({5000, 5000, 0}, block));
+         },
+         rect, 1e-9},
+        {"a definition point on DEFPOINTS and a construction line",
+         [](AcDbDatabase* db) {
+             addLayer(db, L"DEFPOINTS", 7);
+             auto* p = new AcDbPoint({900, 900, 0});
+             p->setLayer(L"DEFPOINTS");
+             addToModelSpace(db, p);
+             auto* x = new AcDbXline();
+             x->setBasePoint({0, 400, 0});
+             x->setUnitDir({1, 1, 0});
+             addToModelSpace(db, x);
+         },
+         rect, 1e-9},
+        {"a circle whose stored extents are its box",
+         [](AcDbDatabase* db) { addToModelSpace(db, new AcDbCircle({100, 50, 0}, AcGeVector3d::kZAxis, 20.0)); },
+         {{0, 0}, {120, 70}}, 0.05},
+        {"a text that runs past the rectangle",
+         [](AcDbDatabase* db) { addToModelSpace(db, text(90, 10, L"WWWWWWWW", 10.0, 7)); }, {{0, 0}, {150, 50}},
+         40.0},
+        {"a block placed scaled and rotated",
+         [](AcDbDatabase* db) {
+             const AcDbObjectId block = addBlock(db, L"BAR", [](AcDbBlockTableRecord* b) { appendTo(b, line(0, 0, 10, 0)); });
+             auto* ref = new AcDbBlockReference({100, 50, 0}, block);
+             ref->setScaleFactors(AcGeScale3d(3.0));
+             ref->setRotation(kPi / 2);
+             addToModelSpace(db, ref);
+         },
+         {{0, 0}, {100, 80}}, 1e-6},
+    };
+    for (const Case& c : cases) {
+        auto db = std::make_unique<AcDbDatabase>();
+        addToModelSpace(db.get(), line(0, 0, 100, 0));
+        addToModelSpace(db.get(), line(100, 0, 100, 50));
+        addToModelSpace(db.get(), line(100, 50, 0, 50));
+        addToModelSpace(db.get(), line(0, 50, 0, 0));
+        c.add(db.get());
+        const std::optional<KorWorldWindow> found = korDrawingExtents(db.get());
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_NEAR(found->corner1.x, c.expected.corner1.x, 1e-9) << c.name;
+        EXPECT_NEAR(found->corner1.y, c.expected.corner1.y, 1e-9) << c.name;
+        EXPECT_NEAR(found->corner2.y, c.expected.corner2.y, std::max(c.tolerance, 1e-9)) << c.name;
+        if (c.tolerance > 1.0) {
+            // A text's box depends on its font: past the rectangle, within reason.
+            EXPECT_GT(found->corner2.x, 120.0) << c.name;
+            EXPECT_LT(found->corner2.x, c.expected.corner2.x + c.tolerance) << c.name;
+        } else {
+            EXPECT_NEAR(found->corner2.x, c.expected.corner2.x, c.tolerance) << c.name;
+        }
+        EXPECT_EQ(db->openObjectCount(), 0) << c.name;
+    }
+    // A drawing that draws nothing has no extents.
+    auto empty = std::make_unique<AcDbDatabase>();
+    auto* hidden = new AcDbAttributeDefinition({5, 5, 0}, L"v", L"T", L"");
+    hidden->setInvisible(true);
+    addToModelSpace(empty.get(), hidden);
+    EXPECT_FALSE(korDrawingExtents(empty.get()));
 }
 
 TEST(RenderExport, DrawsTemporaryVectorsAndEntitiesOpenForWrite) {
