@@ -284,28 +284,32 @@ public:
     OutlineText(cairo_t* scratch, KorVectorWriter& writer) : m_cr(scratch), m_writer(writer) {}
     void begin(const cairo_matrix_t& toPage) override { m_toPage = toPage; }
     void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, const KorRgb& color) override {
+        // The outline is taken at the layout's size and mapped onto the page
+        // here: cairo gives no outline for glyphs of a few pixels.
         cairo_new_path(m_cr);
-        cairo_set_matrix(m_cr, &m_toPage);
+        cairo_identity_matrix(m_cr);
         cairo_move_to(m_cr, x, y);
         pango_cairo_glyph_string_path(m_cr, font, glyphs);
-        // Copied with no transform, the outline is in page coordinates.
-        cairo_identity_matrix(m_cr);
         cairo_path_t* outline = cairo_copy_path(m_cr);
         cairo_new_path(m_cr);
+        auto at = [&](const cairo_path_data_t& d) {
+            double px = d.point.x, py = d.point.y;
+            cairo_matrix_transform_point(&m_toPage, &px, &py);
+            return AcGePoint2d{px, py};
+        };
         KorPagePath path;
         for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
             const cairo_path_data_t* d = &outline->data[i];
             switch (d->header.type) {
-            case CAIRO_PATH_MOVE_TO: path.moveTo({d[1].point.x, d[1].point.y}); break;
-            case CAIRO_PATH_LINE_TO: path.lineTo({d[1].point.x, d[1].point.y}); break;
-            case CAIRO_PATH_CURVE_TO:
-                path.curveTo({d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y});
-                break;
+            case CAIRO_PATH_MOVE_TO: path.moveTo(at(d[1])); break;
+            case CAIRO_PATH_LINE_TO: path.lineTo(at(d[1])); break;
+            case CAIRO_PATH_CURVE_TO: path.curveTo(at(d[1]), at(d[2]), at(d[3])); break;
             case CAIRO_PATH_CLOSE_PATH: path.close(); break;
             }
         }
         cairo_path_destroy(outline);
-        if (!path.empty()) m_writer.fill(path, color, KorFillRule::kNonZero);
+        // A run of spaces leaves only the starting point.
+        if (path.ops().size() > 1) m_writer.fill(path, color, KorFillRule::kNonZero);
     }
     void rect(double x, double y, double w, double h, const KorRgb& color) override {
         KorPagePath path;

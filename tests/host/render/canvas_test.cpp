@@ -5,6 +5,11 @@
 #include "tests/host/render/picture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -160,6 +165,101 @@ TEST(RenderCanvas, WritesSvgAndPdfAndReportsUnwritablePaths) {
         EXPECT_EQ(canvas.finish(), Acad::eFileAccessErr);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t occurrences(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// What every vector page gets: a red line, a dashed one, a blue square with
+// a hole (even-odd), a text, and strokes and fills wholly off the page,
+// which are not written at all.
+void drawVectorPage(KorCanvas& canvas) {
+    canvas.clear({255, 255, 255});
+    canvas.strokePolyline({{5, 5}, {45, 5}}, false, {255, 0, 0}, 1.0);
+    canvas.strokePolyline({{5, 10}, {45, 10}}, false, {0, 128, 0}, 2.0, {4.0, 2.0});
+    canvas.fillArea({{{10, 15}, {40, 15}, {40, 35}, {10, 35}}, {{20, 20}, {30, 20}, {30, 30}, {20, 30}}}, {0, 0, 255},
+                    KorFillRule::kEvenOdd);
+    KorTextBlock text;
+    text.spans = {{L"Ag", {0, 0, 0}}};
+    text.height = 8.0;
+    text.anchor = {5, 39};
+    canvas.drawText(text);
+    // A text of a few pixels keeps its outlines too.
+    text.spans = {{L"small", {128, 64, 0}}};
+    text.height = 3.0;
+    text.anchor = {25, 39};
+    canvas.drawText(text);
+    canvas.strokePolyline({{5000, 5000}, {6000, 5000}}, false, {255, 0, 255}, 1.0);
+    canvas.fillPolygon({{-900, -900}, {-800, -900}, {-800, -800}}, {255, 0, 255});
+}
+
+TEST(RenderCanvas, SvgPagesAreWrittenAsTheyAreDrawn) {
+    const auto dir = testOutputDir("svg-page");
+    KorCanvas canvas(50, 40, dir / "p.svg", KorPictureFormat::kSvg);
+    drawVectorPage(canvas);
+    ASSERT_EQ(canvas.finish(), Acad::eOk);
+    const std::string svg = fileText(dir / "p.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("width=\"50pt\" height=\"40pt\" viewBox=\"0 0 50 40\""), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    EXPECT_NE(svg.find("<path d=\"M5 5L45 5\" fill=\"none\" stroke=\"#ff0000\"/>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("stroke=\"#008000\" stroke-width=\"2\" stroke-dasharray=\"4 2\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("fill=\"#0000ff\" fill-rule=\"evenodd\""), std::string::npos) << svg;
+    // The texts' glyphs are outlines (curves), one path per run.
+    for (const char* color : {"#000000", "#804000"}) {
+        const size_t fill = svg.find(std::string("fill=\"") + color + "\"");
+        ASSERT_NE(fill, std::string::npos) << color;
+        const size_t start = svg.rfind("<path", fill);
+        EXPECT_GT(occurrences(svg.substr(start, fill - start), "C"), 4u) << color;
+    }
+    // Background, two lines, the square and the texts' runs: nothing off the page.
+    EXPECT_EQ(occurrences(svg, "<path"), 6u) << svg;
+    EXPECT_EQ(svg.find("#ff00ff"), std::string::npos) << svg;
+}
+
+TEST(RenderCanvas, PdfPagesAreOneCompressedStreamWithAValidTable) {
+    const auto dir = testOutputDir("pdf-page");
+    KorCanvas canvas(50, 40, dir / "p.pdf", KorPictureFormat::kPdf);
+    drawVectorPage(canvas);
+    ASSERT_EQ(canvas.finish(), Acad::eOk);
+    const std::string pdf = fileText(dir / "p.pdf");
+    ASSERT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_NE(pdf.find("/MediaBox [0 0 50.00 40.00]"), std::string::npos);
+    // The cross-reference table: each entry points at its object.
+    const size_t startxref = pdf.rfind("startxref\n");
+    ASSERT_NE(startxref, std::string::npos);
+    const size_t xref = std::stoul(pdf.substr(startxref + 10));
+    ASSERT_EQ(pdf.compare(xref, 9, "xref\n0 6\n"), 0);
+    for (int obj = 1; obj <= 5; ++obj) {
+        const size_t offset = std::stoul(pdf.substr(xref + 9 + 20 * static_cast<size_t>(obj), 10));
+        const std::string head = std::to_string(obj) + " 0 obj\n";
+        EXPECT_EQ(pdf.compare(offset, head.size(), head), 0) << "object " << obj;
+    }
+    // The page's stream: its length as object 5 says, inflated to the operators drawn.
+    const size_t begin = pdf.find("stream\n") + 7, end = pdf.find("\nendstream");
+    const size_t lengthAt = pdf.find("5 0 obj\n") + 8;
+    EXPECT_EQ(std::stoul(pdf.substr(lengthAt)), end - begin);
+    std::string content(1 << 20, '\0');
+    uLongf size = static_cast<uLongf>(content.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(content.data()), &size,
+                         reinterpret_cast<const Bytef*>(pdf.data() + begin), static_cast<uLong>(end - begin)),
+              Z_OK);
+    content.resize(size);
+    EXPECT_EQ(content.rfind("1 0 0 -1 0 40 cm", 0), 0u) << content;
+    EXPECT_NE(content.find("1 0 0 RG\n5 5 m\n45 5 l\nS\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("[4 2] 0 d"), std::string::npos) << content;
+    EXPECT_NE(content.find("0 0 1 rg\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("f*\n"), std::string::npos) << content;
+    EXPECT_NE(content.find(" c\n"), std::string::npos) << content;  // glyph outlines
+    EXPECT_EQ(content.find("1 0 1 "), std::string::npos) << content;  // nothing off the page
 }
 
 TEST(RenderTextCodes, SingleLineControlCodes) {
