@@ -2,15 +2,16 @@
 // rooms (four wall lines and a device circle each) at 200,000 and 400,000
 // entities, exported to a 1024 x 768 PNG, PDF and SVG. Reports the time of
 // one export and its memory: the resident peak of the process during the
-// export (drawing included) and what the export added to the memory the
-// drawing already held. The picture's own memory is 3 MB (PNG pixels); a
-// streamed PDF or SVG needs no more than its write buffers.
+// export, the memory the process held before it (the drawing and the
+// program) and what the export added. The picture's own memory is 3 MB (PNG
+// pixels); a streamed PDF or SVG needs no more than its write buffers.
 #include "bench/benchmem.h"
 #include "bench/benchplan.h"
 #include "host/render/render.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,6 +59,8 @@ void exportPlan(benchmark::State& state, const char* extension) {
     Plan& p = plan(rooms);
     const fs::path out = p.dir / (std::string("plan") + extension);
     const KorRenderOptions options;
+    // Freed memory goes back first, so that what the export adds is measured.
+    malloc_trim(0);
     const double before = benchmem::currentRssMb();
     benchmem::resetPeakRss();
     for (auto _ : state) {
@@ -69,6 +72,7 @@ void exportPlan(benchmark::State& state, const char* extension) {
     const double peak = benchmem::peakRssMb();
     state.counters["entities"] = 5.0 * rooms * rooms;
     state.counters["peak_rss_MB"] = peak;
+    state.counters["drawing_MB"] = before;
     state.counters["export_MB"] = peak - before;
     state.counters["file_MB"] = static_cast<double>(fs::file_size(out)) / (1024.0 * 1024.0);
 }
