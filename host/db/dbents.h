@@ -869,8 +869,9 @@ public:
     Acad::ErrorStatus getGripPoints(AcGePoint3dArray& points) const override;
     Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
     // Copies of the block's entities placed by the block transform (attribute
-    // definitions left out, nested references kept as references), then the
-    // reference's visible attributes as texts.
+    // definitions left out, nested references kept as references; under an
+    // uneven scale circles and arcs become ellipses and polylines with arcs
+    // their segments), then the reference's visible attributes as texts.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
