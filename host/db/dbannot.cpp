@@ -563,7 +563,10 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                     case 11: direction(g, m_d.textNormal); break;
                     case 340: m_d.textStyle = handle(g); break;
                     case 12: point(g, m_d.textLocation); break;
-                    case 13: m_d.textDirectionAt = c.vector(g, m_d.textDirection); break;
+                    case 13:
+                        direction(g, m_d.textDirection);
+                        m_d.textDirectionAt = m_d.directionAt.back();
+                        break;
                     case 42:
                         if (c.real(g, m_d.textRotation)) m_d.textRotationAt = at;
                         break;
