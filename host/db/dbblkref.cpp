@@ -72,10 +72,10 @@ std::unique_ptr<AcDbEllipse> asEllipse(const AcDbEntity* e) {
 
 // Places a copy of a block's entity by the block transform m. One that
 // cannot follow m as it is (a circle or an arc under a non-uniform scale)
-// becomes an ellipse; one whose pieces can (a polyline with arcs) is placed
-// as its pieces. Anything else that cannot follow is left out rather than
-// placed wrongly.
-void placeCopy(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet, int depth = 0) {
+// becomes an ellipse; one whose pieces can (a polyline with arcs, a nested
+// reference that the scale skews) is placed as its pieces. Anything else
+// that cannot follow is left out rather than placed wrongly.
+void placeCopy(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet, size_t depth = 0) {
     std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
     if (copy && copy->transformBy(m) == Acad::eOk) {
         entitySet.append(copy.release());
@@ -86,7 +86,8 @@ void placeCopy(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbVoidPtrArray& ent
         return;
     }
     AcDbVoidPtrArray parts;
-    if (depth > 0 || !AcDbCurve::cast(e) || e->explode(parts) != Acad::eOk) {
+    const bool reference = AcDbBlockReference::cast(e) != nullptr;
+    if ((!reference && (depth > 0 || !AcDbCurve::cast(e))) || depth >= kMaxNesting || e->explode(parts) != Acad::eOk) {
         for (void* p : parts) delete static_cast<AcDbEntity*>(p);
         return;
     }
