@@ -163,6 +163,16 @@ public:
     const AcDbDxfGroups& dxfHeader() const { return m_header; }
     AcDbDxfGroups& dxfClasses() { return m_classes; }
     const AcDbDxfGroups& dxfClasses() const { return m_classes; }
+    // Sections of the file other than those six (THUMBNAILIMAGE, ACDSDATA
+    // ...), kept as their groups and written back where they stood: after
+    // the section of the six that came before them (after == -1: first).
+    struct OtherSection {
+        std::string name;
+        int after = -1;  // 0 HEADER, 1 CLASSES, 2 TABLES, 3 BLOCKS, 4 ENTITIES, 5 OBJECTS
+        AcDbDxfGroups groups;
+    };
+    std::vector<OtherSection>& dxfOtherSections() { return m_otherSections; }
+    const std::vector<OtherSection>& dxfOtherSections() const { return m_otherSections; }
     // The value groups of one header variable ("$LTSCALE"); empty when absent.
     AcDbDxfGroups headerVariable(std::string_view name) const;
     // Replaces the value groups of a variable, appending it when absent.
@@ -239,6 +249,7 @@ private:
     AcDbObjectId m_nod;
     AcDbDxfGroups m_header;
     AcDbDxfGroups m_classes;
+    std::vector<OtherSection> m_otherSections;
     std::unique_ptr<Spatial> m_spatial;
     mutable AcDbObjectId m_modelSpaceCache;
 };

@@ -804,6 +804,7 @@ protected:
 
 private:
     std::vector<std::wstring> wrappedLines() const;
+    AcGeVector3d readDirection() const;
     struct Data {
         std::wstring contents;
         AcGePoint3d location;
@@ -819,6 +820,7 @@ private:
         bool readRotation = false;   // the file gave 50
         bool readDirection = false;  // the file gave 11
         double readRotationValue = 0.0;
+        AcGeVector3d readDirectionValue;  // 11 as the file gave it
         kdb::KeptGroups kept;
     } m_d;
 };

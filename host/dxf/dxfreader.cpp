@@ -124,6 +124,8 @@ private:
     // --- sections ---
     void readHeader();
     void readClasses();
+    void readRawSection(const std::string& name, AcDbDxfGroups& groups);
+    void readOtherSection(const std::string& name, int after);
     void readTables();
     void readTable(Item& tableItem);
     void readBlocks();
@@ -303,6 +305,7 @@ Acad::ErrorStatus Reader::run() {
     acdbRegisterEntityClasses();
     KorDxfToken t;
     bool sections[6] = {};
+    int lastSection = -1;  // the last of the six read, for the place of others
     while (!m_sawEof && next(t)) {
         if (t.code == 0 && trimmedEquals(t.value, "EOF")) {
             m_sawEof = true;
@@ -338,10 +341,12 @@ Acad::ErrorStatus Reader::run() {
         for (int i = 0; i < 6; ++i)
             if (name == kSections[i].name) found = i;
         if (found < 0) {
-            problem(sectionLine, "unknown section " + name + " is skipped");
-            skipSection();
+            m_sawStructure = true;
+            readOtherSection(name, lastSection);
+            if (m_failed) break;
             continue;
         }
+        lastSection = found;
         if (sections[found]) {
             problem(sectionLine, "second " + name + " section is skipped");
             skipSection();
@@ -460,22 +465,35 @@ void Reader::readHeader() {
     }
 }
 
-void Reader::readClasses() {
-    AcDbDxfGroups& classes = m_db->dxfClasses();
-    classes.clear();
+// The groups of a section kept as they are, up to its ENDSEC.
+void Reader::readRawSection(const std::string& name, AcDbDxfGroups& groups) {
     KorDxfToken t;
     while (next(t)) {
         if (t.code == 0 && trimmedEquals(t.value, "ENDSEC")) return;
         if (t.code == 0 && (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF"))) {
-            problem(t.line, "CLASSES section without ENDSEC");
+            problem(t.line, name + " section without ENDSEC");
             m_tok.pushBack();
             return;
         }
-        AcDbDxfGroup& g = classes.emplace_back();
+        AcDbDxfGroup& g = groups.emplace_back();
         g.code = t.code;
         decodeInto(t.value, g.text, t.line);
     }
     m_truncated = true;
+}
+
+void Reader::readClasses() {
+    m_db->dxfClasses().clear();
+    readRawSection("CLASSES", m_db->dxfClasses());
+}
+
+// A section the database does not model (a preview picture, solid-model
+// data) is written back in its place.
+void Reader::readOtherSection(const std::string& name, int after) {
+    AcDbDatabase::OtherSection& section = m_db->dxfOtherSections().emplace_back();
+    section.name = name;
+    section.after = after;
+    readRawSection(name, section.groups);
 }
 
 // ---------------------------------------------------------------------------

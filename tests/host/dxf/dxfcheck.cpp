@@ -157,6 +157,7 @@ DxfSummary dxfSummary(std::string_view text) {
     bool nextIsVer = false;
     std::string app;
     walk(text, [&](const Walk& w, const KorDxfToken& t) {
+        if (t.code == 2 && w.type == "SECTION") s.sections.push_back(w.section);
         if (t.code == 0 && (w.section == "ENTITIES" || w.section == "BLOCKS") && w.type != "BLOCK" &&
             w.type != "ENDBLK" && w.type != "ENDSEC")
             ++s.entityCounts[w.section + "/" + w.type];

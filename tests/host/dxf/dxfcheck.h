@@ -18,6 +18,7 @@ struct DxfSummary {
     // and, as "NAME groups", the number of groups that follow them.
     std::map<std::string, int> xdataCounts;
     std::string acadver;
+    std::vector<std::string> sections;  // names (upper case) in file order
 };
 
 // Problems, one message each: a 1001 application missing from the APPID
