@@ -80,9 +80,14 @@ public:
     // The id of the object with the handle; with createIfNotFound a slot is
     // reserved for a handle not yet loaded (a forward reference).
     Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle);
-    // The next handle that a new object takes ($HANDSEED). Setting it never
-    // goes below a handle in use.
-    AcDbHandle handseed() const { return AcDbHandle(m_nextHandle); }
+    // Handles run from 1 to kMaxHandle: half the 64-bit range, the handles
+    // a file may carry (the reader replaces larger ones), so that no handle
+    // given to a new object is one that the next reading would replace.
+    static constexpr std::uint64_t kMaxHandle = 0x7FFFFFFFFFFFFFFFull;
+    // The next handle that a new object takes ($HANDSEED): the seed, or the
+    // first free handle after it; past kMaxHandle, the lowest free handle.
+    // Setting the seed never goes below a handle in use.
+    AcDbHandle handseed() const;
     void setHandseed(AcDbHandle seed);
 
     // Makes room for about count more objects, so that loading a drawing

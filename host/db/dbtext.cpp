@@ -320,10 +320,6 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     kdb::GroupReader r(filer, std::wcscmp(isA()->dxfName(), L"TEXT") == 0 ? "TEXT" : "ATTRIB/ATTDEF");
     while (const AcDbDxfGroup* at = r.next()) {
         const AcDbDxfGroup& g = *at;
-        if (r.marker() == kdb::kEmbeddedMarker) {
-            r.keep(g, m_t.kept);
-            continue;
-        }
         if (readSubclassGroup(filer, g, r.marker())) continue;
         switch (g.code) {
             case 1: m_t.text = AcDbDxfFiler::toWide(g); break;

@@ -146,7 +146,10 @@ std::vector<std::string> dxfInvariantProblems(std::string_view text) {
     if (!handles.empty()) {
         std::uint64_t maxHandle = 0;
         for (const std::string& h : handles) maxHandle = std::max(maxHandle, hexValue(h));
-        if (hexValue(seed) <= maxHandle) problems.push_back("$HANDSEED " + seed + " is not above every handle");
+        // Past the top of the handle range new handles fill the gaps below.
+        constexpr std::uint64_t kTop = 0x7FFFFFFFFFFFFFFFull;
+        if (maxHandle == kTop ? handles.count(seed) != 0 : hexValue(seed) <= maxHandle)
+            problems.push_back("$HANDSEED " + seed + (maxHandle == kTop ? " is in use" : " is not above every handle"));
     }
     return problems;
 }
