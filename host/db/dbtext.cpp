@@ -303,7 +303,7 @@ Acad::ErrorStatus AcDbText::moveGripPointsAt(const AcDbIntArray& indices, const 
     return Acad::eOk;
 }
 
-bool AcDbText::readSubclassGroup(AcDbDxfFiler*, const AcDbDxfGroup&, const std::string&) { return false; }
+bool AcDbText::readSubclassGroup(AcDbDxfFiler*, const AcDbDxfGroup&, bool) { return false; }
 
 void AcDbText::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbText");
@@ -318,9 +318,21 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_t = TextData();
     kdb::GroupReader r(filer, std::wcscmp(isA()->dxfName(), L"TEXT") == 0 ? "TEXT" : "ATTRIB/ATTDEF");
+    // Only the text's own sections are read: the sections of other classes
+    // (an attribute's AcDbXrecord) reuse 2, 10, 40, 70 with other meanings.
+    const char* own = subclassMarker();
+    std::string section;
+    bool first = true;
     while (const AcDbDxfGroup* at = r.next()) {
         const AcDbDxfGroup& g = *at;
-        if (readSubclassGroup(filer, g, r.marker())) continue;
+        first = r.marker() != section;
+        section = r.marker();
+        const bool ownPart = own && section == own;
+        if ((r.unmarked() || ownPart) && readSubclassGroup(filer, g, first && ownPart)) continue;
+        if (!r.unmarked() && section != "AcDbText") {
+            r.keep(g, m_t.kept);
+            continue;
+        }
         switch (g.code) {
             case 1: m_t.text = AcDbDxfFiler::toWide(g); break;
             case 7: m_t.styleName = AcDbDxfFiler::toWide(g); break;
@@ -407,19 +419,28 @@ Acad::ErrorStatus assignFieldLength(AcDbObject* obj, int& field, int n) {
     return Acad::eOk;
 }
 
-// The groups that definitions and attributes share: the tag (2), the flags
-// (70), the field length (73) and the vertical alignment (74), which these
-// subclasses carry in place of the text's.
+// The groups that definitions and attributes share: the version (a 280
+// first in the section; a later 280 is the position lock), the tag (2), the
+// flags (70), the field length (73) and the vertical alignment (74), which
+// these subclasses carry in place of the text's.
 bool readAttributeGroup(AcDbDxfFiler* filer, const char* type, const AcDbDxfGroup& g, kdb::AttributeData& a,
-                        int& vMode) {
+                        int& vMode, bool first) {
     kdb::GroupReader r(filer, type);
     switch (g.code) {
+        case 280:
+            if (!first) return false;
+            a.hasVersion = r.integer(g, a.version);
+            return a.hasVersion;
         case 2: a.tag = AcDbDxfFiler::toWide(g); return true;
         case 70: r.integer(g, a.flags); return true;
         case 73: r.integer(g, a.fieldLength); return true;
         case 74: r.integer(g, vMode); return true;
         default: return false;
     }
+}
+
+void writeAttributeVersion(AcDbDxfFiler* filer, const kdb::AttributeData& a) {
+    if (a.hasVersion) filer->writeInt(280, a.version);
 }
 
 void writeAttributeGroups(AcDbDxfFiler* filer, const kdb::AttributeData& a, int vMode) {
@@ -455,16 +476,17 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPreset(bool on) { return setFlag(t
 
 Acad::ErrorStatus AcDbAttributeDefinition::setFieldLength(int n) { return assignFieldLength(this, m_a.fieldLength, n); }
 
-bool AcDbAttributeDefinition::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string&) {
+bool AcDbAttributeDefinition::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) {
     if (g.code == 3) {
         m_a.prompt = AcDbDxfFiler::toWide(g);
         return true;
     }
-    return readAttributeGroup(filer, "ATTDEF", g, m_a, m_t.vMode);
+    return readAttributeGroup(filer, "ATTDEF", g, m_a, m_t.vMode, first);
 }
 
 void AcDbAttributeDefinition::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbAttributeDefinition");
+    writeAttributeVersion(filer, m_a);
     filer->writeString(3, m_a.prompt);
     writeAttributeGroups(filer, m_a, m_t.vMode);
     writeKept(filer, "AcDbAttributeDefinition");
@@ -505,12 +527,13 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
     return transformBy(blockTransform);
 }
 
-bool AcDbAttribute::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string&) {
-    return readAttributeGroup(filer, "ATTRIB", g, m_a, m_t.vMode);
+bool AcDbAttribute::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) {
+    return readAttributeGroup(filer, "ATTRIB", g, m_a, m_t.vMode, first);
 }
 
 void AcDbAttribute::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbAttribute");
+    writeAttributeVersion(filer, m_a);
     writeAttributeGroups(filer, m_a, m_t.vMode);
     writeKept(filer, "AcDbAttribute");
 }

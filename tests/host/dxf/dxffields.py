@@ -6,7 +6,7 @@ Every entity, table record and object of ORIGINAL is looked up in SAVED by
 its handle, and everything ezdxf read of it is compared: its DXF attributes
 (an attribute left out counts as its default), the data ezdxf keeps beside
 them (points, paths, knots, embedded objects, raw tags), extended data,
-application data and reactors. What ezdxf made up itself while loading
+application data and reactors, and the ACDSDATA section. What ezdxf made up itself while loading
 ORIGINAL (objects a file lacks, handles of a file without them) is not
 compared; entities without a handle of their own are found by their place
 instead (the n-th entity of a block, its sub-entities after it; a table
@@ -313,6 +313,11 @@ def main(argv):
             cmp.problems.append(f"{where}: not in the saved file")
         else:
             cmp.entity(where, a, b, groups_of, owners, False)
+    # The solid models of R2013 and later files, which their 3DSOLID, REGION
+    # and BODY entities name by handle.
+    acds = [cmp.value(e) for e in original.acdsdata.entities], [cmp.value(e) for e in saved.acdsdata.entities]
+    if not cmp.same(*acds):
+        cmp.report("ACDSDATA", "section", *acds)
     for p in cmp.problems:
         print(p)
     return 1 if cmp.problems else 0
