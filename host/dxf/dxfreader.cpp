@@ -1244,7 +1244,7 @@ public:
         struct stat st;
         Acad::ErrorStatus es = Acad::eOk;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = path.string() + ": not a regular file";
+            error = path.string() + (S_ISDIR(st.st_mode) ? ": is a folder, not a drawing file" : ": not a regular file");
             es = Acad::eFileAccessErr;
         } else if (st.st_size > 0) {
             m_size = static_cast<std::size_t>(st.st_size);

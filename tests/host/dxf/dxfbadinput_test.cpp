@@ -130,6 +130,9 @@ TEST(DxfBadInput, FilesThatCannotBeOpened) {
     EXPECT_EQ(korReadDxf(&db, "/nonexistent/drawing.dxf", &report), Acad::eFileNotFound);
     EXPECT_NE(report.toString().find("/nonexistent/drawing.dxf"), std::string::npos);
     EXPECT_EQ(korReadDxf(&db, KOR_BINARY_DIR, &report), Acad::eFileAccessErr);
+    EXPECT_NE(report.toString().find("is a folder, not a drawing file"), std::string::npos) << report.toString();
+    EXPECT_EQ(korWriteDxf(&db, KOR_BINARY_DIR, &report), Acad::eFileAccessErr);
+    EXPECT_NE(report.toString().find("is a folder, not a drawing file"), std::string::npos) << report.toString();
     EXPECT_EQ(korWriteDxf(&db, "/nonexistent/folder/out.dxf", &report), Acad::eFileAccessErr);
     EXPECT_FALSE(report.empty());
 }
