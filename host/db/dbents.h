@@ -64,6 +64,8 @@ struct AttributeData {
     std::wstring tag;
     int flags = 0;
     int fieldLength = 0;
+    bool hasVersion = false;  // the file gave the subclass's version (280)
+    int version = 0;
 };
 
 // Makes a point of two coordinates and an elevation.
@@ -647,8 +649,9 @@ protected:
     friend class AcDbBlockReference;  // explodes attributes into texts
     void copyFieldsTo(AcDbObject* target) const override;
     // Fields that subclasses read in their own section ("AcDbAttribute"):
-    // reads group g when it belongs to the subclass.
-    virtual bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker);
+    // reads group g when it belongs to the subclass; first when g is the
+    // first group of that section.
+    virtual bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first);
     virtual void writeSubclassSection(AcDbDxfFiler* filer) const;
     virtual const char* subclassMarker() const { return nullptr; }
     void writeKept(AcDbDxfFiler* filer, const std::string& marker) const;
@@ -699,7 +702,7 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
-    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker) override;
+    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) override;
     void writeSubclassSection(AcDbDxfFiler* filer) const override;
     const char* subclassMarker() const override { return "AcDbAttributeDefinition"; }
 
@@ -733,7 +736,7 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
-    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker) override;
+    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) override;
     void writeSubclassSection(AcDbDxfFiler* filer) const override;
     const char* subclassMarker() const override { return "AcDbAttribute"; }
 
@@ -804,6 +807,7 @@ protected:
 
 private:
     std::vector<std::wstring> wrappedLines() const;
+    AcGeVector3d readDirection() const;
     struct Data {
         std::wstring contents;
         AcGePoint3d location;
@@ -819,6 +823,7 @@ private:
         bool readRotation = false;   // the file gave 50
         bool readDirection = false;  // the file gave 11
         double readRotationValue = 0.0;
+        AcGeVector3d readDirectionValue;  // 11 as the file gave it
         kdb::KeptGroups kept;
     } m_d;
 };
