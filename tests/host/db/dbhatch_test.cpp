@@ -1,6 +1,7 @@
 // Hatches: boundary paths of every kind, patterns and gradients read from
 // their groups and written back in place, the loops' outlines, transforms
-// (an uneven scale too), extents, and groups that make no hatch.
+// (an uneven scale too, which turns bulges into elliptical edges), extents,
+// and groups that make no hatch.
 #include "host/db/dbhatch.h"
 
 #include <gtest/gtest.h>
@@ -239,22 +240,27 @@ TEST(DbHatchTransform, TheBoundaryAndThePatternFollow) {
             SCOPED_TRACE(std::string(r.name) + " / " + mv.name);
             const auto before = readHatch(r.groups);
             const auto after = readHatch(r.groups);
-            const Acad::ErrorStatus es = after->transformBy(mv.m);
-            bool bulged = false;
-            for (const AcDbHatch::Loop& l : before->loops())
-                for (const AcDbHatch::Vertex& v : l.vertices) bulged = bulged || v.bulge != 0.0;
-            if (mv.uneven && bulged) {
-                // A bulge cannot stay circular: the hatch is left as it was.
-                EXPECT_EQ(es, Acad::eNotApplicable);
-                continue;
-            }
-            ASSERT_EQ(es, Acad::eOk);
+            ASSERT_EQ(after->transformBy(mv.m), Acad::eOk);
             ASSERT_EQ(after->numLoops(), before->numLoops());
             for (int i = 0; i < before->numLoops(); ++i) {
                 const std::vector<AcGePoint2d> o0 = before->loopOutline(i, 1e-4), o1 = after->loopOutline(i, 1e-4);
                 for (const AcGePoint2d& p : o0) {
                     const AcGePoint3d q = mv.m * kdb::to3d(p);
                     EXPECT_LE(toOutline(o1, {q.x, q.y}), 1e-3) << i;
+                }
+            }
+            // A polyline path with bulges becomes an edge path of lines and
+            // elliptical arcs under an uneven scale.
+            for (int i = 0; i < before->numLoops(); ++i) {
+                const AcDbHatch::Loop& l = before->loopAt(i);
+                bool bulged = false;
+                for (const AcDbHatch::Vertex& v : l.vertices) bulged = bulged || v.bulge != 0.0;
+                EXPECT_EQ(after->loopAt(i).isPolyline(), l.isPolyline() && !(bulged && mv.uneven));
+                if (bulged && mv.uneven) {
+                    std::vector<AcDbHatch::EdgeType> types;
+                    for (const AcDbHatch::Edge& e : after->loopAt(i).edges) types.push_back(e.type);
+                    EXPECT_EQ(types, (std::vector<AcDbHatch::EdgeType>{AcDbHatch::kLine, AcDbHatch::kEllArc,
+                                                                        AcDbHatch::kLine, AcDbHatch::kLine}));
                 }
             }
             // Edges that stay circular stay arcs; others become elliptical.
