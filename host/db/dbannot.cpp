@@ -82,21 +82,6 @@ AcGePoint3d blockBase(AcDbObjectId block) {
     return rec ? rec->origin() : AcGePoint3d();
 }
 
-// The matrix whose columns are the axes x, y, z, placed at origin.
-AcGeMatrix3d frame(const AcGePoint3d& origin, const AcGeVector3d& x, const AcGeVector3d& y, const AcGeVector3d& z) {
-    AcGeMatrix3d m;
-    const AcGeVector3d axes[3] = {x, y, z};
-    for (int c = 0; c < 3; ++c) {
-        m.entry[0][c] = axes[c].x;
-        m.entry[1][c] = axes[c].y;
-        m.entry[2][c] = axes[c].z;
-    }
-    m.entry[0][3] = origin.x;
-    m.entry[1][3] = origin.y;
-    m.entry[2][3] = origin.z;
-    return m;
-}
-
 // The real of a kept group.
 double realAt(const AcDbDxfGroups& g, int at) {
     double v = 0.0;
@@ -826,7 +811,9 @@ double AcDbTable::height() const {
 
 AcGeMatrix3d AcDbTable::blockTransform() const {
     const AcGeVector3d n = m_d.normal;
-    return frame(position(), m_d.direction, n.crossProduct(m_d.direction), n) *
+    return AcGeMatrix3d::alignCoordSys(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis,
+                                       AcGeVector3d::kZAxis, position(), m_d.direction,
+                                       n.crossProduct(m_d.direction), n) *
            AcGeMatrix3d::translation(-blockBase(blockTableRecord()).asVector()) * pendingTransform();
 }
 

@@ -65,6 +65,25 @@ Map2d planeMap(const AcGeMatrix3d& xform, const AcGeVector3d& normal, const AcGe
 
 double directionAngle(const AcGeVector2d& v) { return std::atan2(v.y, v.x); }
 
+// The part of its circle or ellipse that an arc edge covers, as an
+// elliptical arc (counter-clockwise, whatever the edge's direction).
+kdb::EllipseArc edgeArc(const Edge& e) {
+    const bool circle = e.type == AcDbHatch::kCirArc;
+    const double ratio = circle ? 1.0 : e.minorRatio;
+    const AcGeVector2d major = circle ? AcGeVector2d(e.radius, 0.0) : e.majorAxis;
+    kdb::EllipseArc arc;
+    arc.center = kdb::to3d(e.center);
+    arc.major = AcGeVector3d(major.x, major.y, 0.0);
+    arc.minor = AcGeVector3d(-major.y, major.x, 0.0) * ratio;
+    const double from = e.ccw ? e.startAngle : e.endAngle;
+    // An arc whose ends meet is its whole circle.
+    double sweep = kge::normalizeAngle(e.ccw ? e.endAngle - e.startAngle : e.startAngle - e.endAngle);
+    if (sweep == 0.0) sweep = 2.0 * kge::kPi;
+    arc.start = kdb::ellipseParamAtAngle(from, ratio);
+    arc.end = kdb::ellipseParamAtAngle(from + sweep, ratio);
+    return arc;
+}
+
 // The points of an edge from its start to its end.
 void edgePoints(const Edge& e, double tol, std::vector<AcGePoint2d>& out) {
     auto add = [&](const AcGePoint2d& p) {
@@ -77,19 +96,8 @@ void edgePoints(const Edge& e, double tol, std::vector<AcGePoint2d>& out) {
             return;
         case AcDbHatch::kCirArc:
         case AcDbHatch::kEllArc: {
-            const bool circle = e.type == AcDbHatch::kCirArc;
-            const double ratio = circle ? 1.0 : e.minorRatio;
-            const AcGeVector2d major = circle ? AcGeVector2d(e.radius, 0.0) : e.majorAxis;
-            kdb::EllipseArc arc;
-            arc.center = kdb::to3d(e.center);
-            arc.major = AcGeVector3d(major.x, major.y, 0.0);
-            arc.minor = AcGeVector3d(-major.y, major.x, 0.0) * ratio;
             // The arc's points counter-clockwise, then in the edge's direction.
-            const double a = e.ccw ? e.startAngle : e.endAngle;
-            const double b = e.ccw ? e.endAngle : e.startAngle;
-            arc.start = kdb::ellipseParamAtAngle(a, ratio);
-            arc.end = arc.start + std::max(0.0, kdb::ellipseParamAtAngle(b, ratio) -
-                                                    kdb::ellipseParamAtAngle(a, ratio));
+            const kdb::EllipseArc arc = edgeArc(e);
             std::vector<AcGePoint3d> pts = arc.sample(tol);
             if (!e.ccw) std::reverse(pts.begin(), pts.end());
             for (const AcGePoint3d& p : pts) add({p.x, p.y});
@@ -464,7 +472,7 @@ AcDbDxfGroup realGroup(int code, double v) {
 AcDbDxfGroups arcEdgeGroups(const Edge& e, const Map2d& m, double s50, double s51) {
     const auto real = realGroup;
     double sweep = s51 - s50;
-    if (sweep < 0.0) sweep += 360.0;
+    if (sweep <= 0.0) sweep += 360.0;
     const AcGePoint2d center = m.point(e.center);
     const bool ccw = e.ccw != m.mirrors();
     AcDbDxfGroups out;
@@ -495,16 +503,7 @@ AcDbDxfGroups arcEdgeGroups(const Edge& e, const Map2d& m, double s50, double s5
         return out;
     }
     // Any other map: the image of the arc is an elliptical arc.
-    const bool circle = e.type == AcDbHatch::kCirArc;
-    const double ratio = circle ? 1.0 : e.minorRatio;
-    const AcGeVector2d major = circle ? AcGeVector2d(e.radius, 0.0) : e.majorAxis;
-    kdb::EllipseArc arc;
-    arc.center = kdb::to3d(e.center);
-    arc.major = AcGeVector3d(major.x, major.y, 0.0);
-    arc.minor = AcGeVector3d(-major.y, major.x, 0.0) * ratio;
-    const double a = e.ccw ? e.startAngle : e.endAngle;
-    arc.start = kdb::ellipseParamAtAngle(a, ratio);
-    arc.end = arc.start + (kdb::ellipseParamAtAngle(a + sweep / kDegPerRad, ratio) - arc.start);
+    kdb::EllipseArc arc = edgeArc(e);
     arc.transformBy(m.matrix());
     if (arc.major.crossProduct(arc.minor).z < 0.0) {
         arc.minor = -arc.minor;

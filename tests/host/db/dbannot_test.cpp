@@ -7,6 +7,8 @@
 #include "host/db/database.h"
 #include "host/db/dbtables.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,14 +17,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-AcDbDxfGroups writeGroups(const AcDbObject* obj) {
-    AcDbDxfFiler w(nullptr, 1021);
-    obj->dxfOutFields(&w);
-    AcDbDxfGroups g = w.takeGroups();
-    while (!g.empty() && !(g.front().code == 100 && g.front().text == "AcDbEntity")) g.erase(g.begin());
-    return g;
-}
 
 // A rotated dimension of the 10 units from (0, 0) to (10, 0), its line 2
 // below, drawn through block *D1.
@@ -92,18 +86,7 @@ protected:
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
     AcDbObjectId addBlock(const wchar_t* name, std::vector<AcDbEntity*> ents, int flags = 1) {
-        auto* def = new AcDbBlockTableRecord();
-        def->setName(name);
-        def->setBlockFlags(flags);
-        AcDbObjectId id;
-        AcDbObjectPointer<AcDbBlockTable> table(db->blockTableId(), AcDb::kForWrite);
-        EXPECT_EQ(table->add(id, def), Acad::eOk);
-        for (AcDbEntity* e : ents) {
-            def->appendAcDbEntity(e);
-            e->close();
-        }
-        def->close();
-        return id;
+        return kortest::addBlock(db.get(), name, ents, flags);
     }
     // The dimension's block: its line, extension lines, text and the
     // definition points on DEFPOINTS (one far off, which is never drawn).
@@ -334,11 +317,11 @@ TEST(DbAnnotR12, DimensionsWithoutMarkersGetThoseOfTheirType) {
             EXPECT_EQ(p.x, code);
         }
         std::vector<std::string> markers;
-        for (const AcDbDxfGroup& w : writeGroups(&d))
+        for (const AcDbDxfGroup& w : kortest::entityGroups(&d))
             if (w.code == 100 && w.text != "AcDbEntity") markers.push_back(w.text);
         EXPECT_EQ(markers, r.markers);
         // What each subclass holds comes after its marker.
-        const AcDbDxfGroups out = writeGroups(&d);
+        const AcDbDxfGroups out = kortest::entityGroups(&d);
         std::string marker;
         for (const AcDbDxfGroup& w : out) {
             if (w.code == 100) marker = w.text;
@@ -382,7 +365,7 @@ TEST_F(DbAnnot, LeaderFieldsTransformsAndAnnotation) {
     EXPECT_NEAR(l->annoHeight(), 2 * 1.844821309997272, 1e-12);
     // The annotation's offset turned and scaled with it.
     bool offset = false;
-    const AcDbDxfGroups g = writeGroups(l.object());
+    const AcDbDxfGroups g = kortest::entityGroups(l.object());
     for (size_t i = 0; i + 1 < g.size(); ++i)
         if (g[i].code == 213) {
             offset = true;

@@ -3,6 +3,8 @@
 // queries, exact extents and intersections with the other curves.
 #include "host/db/dbellipse.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,15 +14,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The groups an entity writes from its AcDbEntity marker on.
-AcDbDxfGroups writeGroups(const AcDbObject* obj) {
-    AcDbDxfFiler w(nullptr, 1021);
-    obj->dxfOutFields(&w);
-    AcDbDxfGroups g = w.takeGroups();
-    while (!g.empty() && !(g.front().code == 100 && g.front().text == "AcDbEntity")) g.erase(g.begin());
-    return g;
-}
 
 // Reads an ellipse from the groups after its 0 group.
 std::unique_ptr<AcDbEllipse> readEllipse(const AcDbDxfGroups& groups, std::vector<std::string>* problems = nullptr) {
@@ -66,12 +59,8 @@ TEST(DbEllipseDxf, GroupsGoBackInTheirPlace) {
         const auto e = readEllipse(r.in, &problems);
         EXPECT_EQ(problems.size(), r.problems);
         const AcDbDxfGroups& want = r.out.empty() ? r.in : r.out;
-        const AcDbDxfGroups got = writeGroups(e.get());
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(got[i].code, want[i].code) << i;
-            EXPECT_EQ(got[i].text, want[i].text) << i;
-        }
+        const AcDbDxfGroups got = kortest::entityGroups(e.get());
+        kortest::expectSameGroups(got, want);
     }
 }
 
@@ -189,9 +178,9 @@ TEST(DbEllipseTransform, TheImageOfEveryPointIsOnTheNewEllipse) {
 
 TEST(DbEllipseTransform, AMoveChangesOnlyTheCenterAndAMirrorKeepsTheDrawingFlat) {
     std::unique_ptr<AcDbEllipse> e(shapes()[1].make());
-    const AcDbDxfGroups before = writeGroups(e.get());
+    const AcDbDxfGroups before = kortest::entityGroups(e.get());
     e->transformBy(AcGeMatrix3d::translation({1.5, 0, 0}));
-    const AcDbDxfGroups after = writeGroups(e.get());
+    const AcDbDxfGroups after = kortest::entityGroups(e.get());
     ASSERT_EQ(before.size(), after.size());
     for (size_t i = 0; i < before.size(); ++i)
         if (before[i].code != 10) {

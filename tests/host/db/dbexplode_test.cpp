@@ -8,6 +8,8 @@
 #include "host/db/dbhatch.h"
 #include "host/db/dbtables.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,17 +32,7 @@ protected:
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
     AcDbObjectId addBlock(const wchar_t* name, std::vector<AcDbEntity*> ents) {
-        auto* def = new AcDbBlockTableRecord();
-        def->setName(name);
-        AcDbObjectId id;
-        AcDbObjectPointer<AcDbBlockTable> table(db->blockTableId(), AcDb::kForWrite);
-        EXPECT_EQ(table->add(id, def), Acad::eOk);
-        for (AcDbEntity* e : ents) {
-            def->appendAcDbEntity(e);
-            e->close();
-        }
-        def->close();
-        return id;
+        return kortest::addBlock(db.get(), name, ents);
     }
     std::unique_ptr<AcDbDatabase> db;
 };

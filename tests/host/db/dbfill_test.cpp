@@ -3,6 +3,8 @@
 // and measured.
 #include "host/db/dbfill.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,14 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-AcDbDxfGroups writeGroups(const AcDbObject* obj) {
-    AcDbDxfFiler w(nullptr, 1021);
-    obj->dxfOutFields(&w);
-    AcDbDxfGroups g = w.takeGroups();
-    while (!g.empty() && !(g.front().code == 100 && g.front().text == "AcDbEntity")) g.erase(g.begin());
-    return g;
-}
-
 template <class T>
 std::unique_ptr<T> read(const AcDbDxfGroups& g, int version = 1021, std::vector<std::string>* problems = nullptr) {
     auto e = std::make_unique<T>();
@@ -28,14 +22,6 @@ std::unique_ptr<T> read(const AcDbDxfGroups& g, int version = 1021, std::vector<
     EXPECT_EQ(e->dxfInFields(&r), Acad::eOk);
     if (problems) *problems = r.problems();
     return e;
-}
-
-void expectSame(const AcDbDxfGroups& got, const AcDbDxfGroups& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i].code, want[i].code) << i;
-        EXPECT_EQ(got[i].text, want[i].text) << i;
-    }
 }
 
 // A solid as a drawing's dimension arrow has it.
@@ -97,7 +83,7 @@ TEST(DbFillDxf, GroupsGoBackInTheirPlace) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const auto e = r.read(r.in, r.version);
-        expectSame(writeGroups(e.get()), r.out.empty() ? r.in : r.out);
+        kortest::expectSameGroups(kortest::entityGroups(e.get()), r.out.empty() ? r.in : r.out);
     }
     const auto r = read<AcDbSolid>(r12, 1009);
     EXPECT_STREQ(r->layer(), L"WALLS");
@@ -172,7 +158,7 @@ TEST(DbFillTransform, CornersFollowEveryTransform) {
                 EXPECT_LE(b.distanceTo(m * a), 1e-9) << i;
             }
             // The file's groups hold the new corners (read back the same).
-            const auto back = read<AcDbSolid>(writeGroups(copy.get()));
+            const auto back = read<AcDbSolid>(kortest::entityGroups(copy.get()));
             AcGePoint3d a, b;
             back->getPointAt(2, a);
             copy->getPointAt(2, b);
@@ -198,7 +184,7 @@ TEST(DbFillTransform, CornersFollowEveryTransform) {
     // A move rewrites the corners only; everything else stays as it was.
     const auto s = read<AcDbSolid>(solidGroups());
     s->transformBy(AcGeMatrix3d::translation({0, 0, 0}));
-    expectSame(writeGroups(s.get()), solidGroups());
+    kortest::expectSameGroups(kortest::entityGroups(s.get()), solidGroups());
 }
 
 }  // namespace

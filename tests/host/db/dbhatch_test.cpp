@@ -4,6 +4,8 @@
 // and groups that make no hatch.
 #include "host/db/dbhatch.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +14,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-AcDbDxfGroups writeGroups(const AcDbObject* obj) {
-    AcDbDxfFiler w(nullptr, 1021);
-    obj->dxfOutFields(&w);
-    AcDbDxfGroups g = w.takeGroups();
-    while (!g.empty() && !(g.front().code == 100 && g.front().text == "AcDbEntity")) g.erase(g.begin());
-    return g;
-}
 
 AcDbDxfGroups head(const char* pattern, bool solid) {
     return {{100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
@@ -86,6 +80,17 @@ AcDbDxfGroups fitSplineHatch() {
     return g;
 }
 
+// An arc edge across the turn (from 350 to 10 degrees) closed by a line.
+AcDbDxfGroups wrappedArcHatch() {
+    AcDbDxfGroups g = head("SOLID", true);
+    const double c = std::cos(10 * kPi / 180), s = std::sin(10 * kPi / 180);
+    add(g, {{91, "1"}, {92, "1"}, {93, "2"},
+            {72, "2"}, {10, "0.0"}, {20, "0.0"}, {40, "1.0"}, {50, "350.0"}, {51, "10.0"}, {73, "1"},
+            {72, "1"}, {10, std::to_string(c)}, {20, std::to_string(s)}, {11, std::to_string(c)},
+            {21, std::to_string(-s)}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+    return g;
+}
+
 std::unique_ptr<AcDbHatch> readHatch(const AcDbDxfGroups& g, Acad::ErrorStatus want = Acad::eOk,
                                      std::vector<std::string>* problems = nullptr) {
     auto h = std::make_unique<AcDbHatch>();
@@ -113,12 +118,8 @@ TEST(DbHatchDxf, GroupsGoBackInTheirPlace) {
         std::vector<std::string> problems;
         const auto h = readHatch(r.groups, Acad::eOk, &problems);
         EXPECT_TRUE(problems.empty());
-        const AcDbDxfGroups got = writeGroups(h.get());
-        ASSERT_EQ(got.size(), r.groups.size());
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].code, r.groups[i].code) << i;
-            EXPECT_EQ(got[i].text, r.groups[i].text) << i;
-        }
+        const AcDbDxfGroups got = kortest::entityGroups(h.get());
+        kortest::expectSameGroups(got, r.groups);
     }
 }
 
@@ -196,6 +197,8 @@ TEST(DbHatchOutline, LoopsRunAlongTheirEdges) {
         {"clockwise arc, ellipse, spline", edgeHatch(), 0,
          {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {2, 5}, {0, 4}, {-0.75, 2}}},
         {"spline to the line", fitSplineHatch(), 0, {{0, 0}, {2, 1.5}, {4, 0}}},
+        {"an arc across the turn is the short one", wrappedArcHatch(), 0,
+         {{std::cos(kPi / 18), -std::sin(kPi / 18)}, {1, 0}, {std::cos(kPi / 18), std::sin(kPi / 18)}}},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);
@@ -292,7 +295,7 @@ TEST(DbHatchTransform, TheBoundaryAndThePatternFollow) {
     // A move touches the coordinates only: the angles keep their digits.
     const auto h = readHatch(edgeHatch());
     h->transformBy(AcGeMatrix3d::translation({1, 1, 0}));
-    const AcDbDxfGroups a = writeGroups(h.get()), b = edgeHatch();
+    const AcDbDxfGroups a = kortest::entityGroups(h.get()), b = edgeHatch();
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].code == 50 || a[i].code == 51 || a[i].code == 53 || a[i].code == 40 || a[i].code == 49) {

@@ -5,6 +5,8 @@
 #include "host/db/dbellipse.h"
 #include "host/db/dbspline.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,14 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-AcDbDxfGroups writeGroups(const AcDbObject* obj) {
-    AcDbDxfFiler w(nullptr, 1021);
-    obj->dxfOutFields(&w);
-    AcDbDxfGroups g = w.takeGroups();
-    while (!g.empty() && !(g.front().code == 100 && g.front().text == "AcDbEntity")) g.erase(g.begin());
-    return g;
-}
 
 kdb::Nurbs curve(int degree, std::vector<double> knots, std::vector<AcGePoint3d> pts, std::vector<double> w = {}) {
     kdb::Nurbs c;
@@ -229,12 +223,8 @@ TEST(DbSplineDxf, GroupsGoBackInTheirPlace) {
         EXPECT_EQ(problems.size(), r.problems);
         EXPECT_TRUE(s->curve().isValid());
         const AcDbDxfGroups& want = r.out.empty() ? r.in : r.out;
-        const AcDbDxfGroups got = writeGroups(s.get());
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            EXPECT_EQ(got[i].code, want[i].code) << i;
-            EXPECT_EQ(got[i].text, want[i].text) << i;
-        }
+        const AcDbDxfGroups got = kortest::entityGroups(s.get());
+        kortest::expectSameGroups(got, want);
     }
     // The fields of the rational one, and the fit spline's curve through its points.
     const auto r = readSpline(inlineWeights);
@@ -372,7 +362,7 @@ TEST(DbSplineDxf, MadeFromControlPointsOrFitPoints) {
     made.getEndPoint(p);
     EXPECT_EQ(p, AcGePoint3d(6, 1, 0));
     // Written and read back, it is the same curve.
-    AcDbDxfGroups g = writeGroups(&made);
+    AcDbDxfGroups g = kortest::entityGroups(&made);
     const auto back = readSpline(g);
     for (int i = 0; i <= 8; ++i) EXPECT_EQ(back->evalPoint(i / 4.0), made.evalPoint(i / 4.0));
     AcDbSpline closed(3, false, true, true, AcGePoint3dArray{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {}, {});
