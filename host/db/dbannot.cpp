@@ -775,7 +775,10 @@ Acad::ErrorStatus AcDbTable::parseGroups(AcDbDxfFiler* problems) {
             continue;
         }
         switch (g.code) {
-            case 11: m_d.directionAt = c.vector(g, m_d.direction); break;
+            case 11:
+                // The table's direction; cells further on may use the code too.
+                if (m_d.directionAt < 0) m_d.directionAt = c.vector(g, m_d.direction);
+                break;
             case 141:
                 if (c.real(g, v)) m_d.rowHeights.push_back(v), m_d.lengthAt.push_back(at);
                 break;

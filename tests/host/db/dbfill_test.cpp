@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -181,6 +182,17 @@ TEST(DbFillTransform, CornersFollowEveryTransform) {
         ASSERT_EQ(b0.size(), b1.size());
         for (size_t i = 0; i < b0.size(); ++i) EXPECT_LE(b1[i].distanceTo(m * b0[i]), 1e-9) << i;
     }
+    // The picture some files carry for programs that do not know the kind
+    // would show it where it was: a transform drops it.
+    AcDbDxfGroups pictured = solidGroups();
+    pictured.insert(pictured.begin() + 4, {{92, "16"}, {310, "0C0000000A000000FFFFFFFF00000000"}});
+    const auto p = read<AcDbSolid>(pictured);
+    auto has310 = [](const AcDbDxfGroups& g) {
+        return std::any_of(g.begin(), g.end(), [](const AcDbDxfGroup& x) { return x.code == 310 || x.code == 92; });
+    };
+    EXPECT_TRUE(has310(kortest::entityGroups(p.get())));
+    p->transformBy(AcGeMatrix3d::rotation(0.5, AcGeVector3d::kZAxis));
+    EXPECT_FALSE(has310(kortest::entityGroups(p.get())));
     // A move rewrites the corners only; everything else stays as it was.
     const auto s = read<AcDbSolid>(solidGroups());
     s->transformBy(AcGeMatrix3d::translation({0, 0, 0}));
