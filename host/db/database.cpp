@@ -164,8 +164,9 @@ void AcDbDatabase::placeObject(std::uint32_t slot, AcDbObject* obj, bool isNew) 
 Acad::ErrorStatus AcDbDatabase::addOwnedObject(AcDbObjectId& id, AcDbObject* obj, AcDbObjectId owner) {
     if (!obj) return Acad::eNullObjectPointer;
     if (!obj->m_id.isNull()) return Acad::eAlreadyInDb;
-    while (m_handles->find(m_nextHandle)) ++m_nextHandle;
-    const std::uint32_t slot = newSlot(AcDbHandle(m_nextHandle));
+    const AcDbHandle handle = handseed();
+    const std::uint32_t slot = newSlot(handle);
+    m_nextHandle = handle.value() + 1;
     placeObject(slot, obj, true);
     obj->m_ownerId = owner;
     id = obj->m_id;
@@ -221,6 +222,13 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
     if (!createIfNotFound) return Acad::eKeyNotFound;
     id = AcDbObjectId::fromParts(m_serial, newSlot(handle));
     return Acad::eOk;
+}
+
+AcDbHandle AcDbDatabase::handseed() const {
+    for (std::uint64_t h = m_nextHandle;; ++h) {
+        if (h == 0 || h > kMaxHandle) h = 1;
+        if (!m_handles->find(h)) return AcDbHandle(h);
+    }
 }
 
 void AcDbDatabase::setHandseed(AcDbHandle seed) {

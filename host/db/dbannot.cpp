@@ -82,21 +82,6 @@ AcGePoint3d blockBase(AcDbObjectId block) {
     return rec ? rec->origin() : AcGePoint3d();
 }
 
-// The matrix whose columns are the axes x, y, z, placed at origin.
-AcGeMatrix3d frame(const AcGePoint3d& origin, const AcGeVector3d& x, const AcGeVector3d& y, const AcGeVector3d& z) {
-    AcGeMatrix3d m;
-    const AcGeVector3d axes[3] = {x, y, z};
-    for (int c = 0; c < 3; ++c) {
-        m.entry[0][c] = axes[c].x;
-        m.entry[1][c] = axes[c].y;
-        m.entry[2][c] = axes[c].z;
-    }
-    m.entry[0][3] = origin.x;
-    m.entry[1][3] = origin.y;
-    m.entry[2][3] = origin.z;
-    return m;
-}
-
 // The real of a kept group.
 double realAt(const AcDbDxfGroups& g, int at) {
     double v = 0.0;
@@ -563,7 +548,10 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                     case 11: direction(g, m_d.textNormal); break;
                     case 340: m_d.textStyle = handle(g); break;
                     case 12: point(g, m_d.textLocation); break;
-                    case 13: m_d.textDirectionAt = c.vector(g, m_d.textDirection); break;
+                    case 13:
+                        direction(g, m_d.textDirection);
+                        m_d.textDirectionAt = m_d.directionAt.back();
+                        break;
                     case 42:
                         if (c.real(g, m_d.textRotation)) m_d.textRotationAt = at;
                         break;
@@ -787,7 +775,10 @@ Acad::ErrorStatus AcDbTable::parseGroups(AcDbDxfFiler* problems) {
             continue;
         }
         switch (g.code) {
-            case 11: m_d.directionAt = c.vector(g, m_d.direction); break;
+            case 11:
+                // The table's direction; cells further on may use the code too.
+                if (m_d.directionAt < 0) m_d.directionAt = c.vector(g, m_d.direction);
+                break;
             case 141:
                 if (c.real(g, v)) m_d.rowHeights.push_back(v), m_d.lengthAt.push_back(at);
                 break;
@@ -823,7 +814,9 @@ double AcDbTable::height() const {
 
 AcGeMatrix3d AcDbTable::blockTransform() const {
     const AcGeVector3d n = m_d.normal;
-    return frame(position(), m_d.direction, n.crossProduct(m_d.direction), n) *
+    return AcGeMatrix3d::alignCoordSys(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis,
+                                       AcGeVector3d::kZAxis, position(), m_d.direction,
+                                       n.crossProduct(m_d.direction), n) *
            AcGeMatrix3d::translation(-blockBase(blockTableRecord()).asVector()) * pendingTransform();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kdb {
 
@@ -132,8 +133,107 @@ double nearestParam(const ParamCurve& c, const std::vector<double>& params, cons
             f2 = distXY(c.point(x2), p);
         }
     }
-    const double t = (lo + hi) / 2.0;
+    double t = (lo + hi) / 2.0;
+    // The search finds the minimum to about the square root of the
+    // precision; the root of (P(t) - p) . P'(t) sharpens it, where the
+    // neighbours bracket one.
+    auto slope = [&](double u) {
+        const AcGePoint3d q = c.point(u);
+        const AcGeVector3d d = c.deriv(u);
+        return (q.x - p.x) * d.x + (q.y - p.y) * d.y;
+    };
+    double a = params[best > 0 ? best - 1 : 0], b = params[std::min(best + 1, params.size() - 1)];
+    double fa = slope(a), fb = slope(b);
+    if (fa < 0.0 && fb > 0.0) {
+        // The Illinois variant of regula falsi: it keeps the bracket.
+        int side = 0;
+        for (int iter = 0; iter < 100; ++iter) {
+            const double m = (a * fb - b * fa) / (fb - fa);
+            const double fm = slope(m);
+            if (fm == 0.0 || b - a <= 1e-15 * std::max(1.0, std::fabs(a) + std::fabs(b))) {
+                a = b = m;
+                break;
+            }
+            if (fm < 0.0) {
+                a = m;
+                fa = fm;
+                if (side == -1) fb /= 2.0;
+                side = -1;
+            } else {
+                b = m;
+                fb = fm;
+                if (side == 1) fa /= 2.0;
+                side = 1;
+            }
+        }
+        const double r = (a + b) / 2.0;
+        if (distXY(c.point(r), p) <= distXY(c.point(t), p) * (1.0 + 1e-12)) t = r;
+    }
     return distXY(c.point(t), p) <= bestD ? t : params[best];
+}
+
+namespace {
+
+// The parameter of a curve at the point of it nearest to p; false when the
+// curve cannot say.
+bool paramNear(const AcDbCurve* c, const AcGePoint3d& p, double& t) {
+    AcGePoint3d q;
+    return c->getClosestPointTo(p, q) == Acad::eOk && c->getParamAtPoint(q, t) == Acad::eOk;
+}
+
+}  // namespace
+
+void refineIntersections(const AcDbCurve* a, const AcDbCurve* b, const AcGePoint3dArray& rough, double tol,
+                         AcGePoint3dArray& points) {
+    // Newton steps are kept within each curve's parameter range.
+    auto range = [](const AcDbCurve* c, double& lo, double& hi) {
+        lo = -std::numeric_limits<double>::infinity();
+        hi = std::numeric_limits<double>::infinity();
+        double v = 0.0;
+        if (c->getStartParam(v) == Acad::eOk) lo = v;
+        if (c->getEndParam(v) == Acad::eOk) hi = v;
+    };
+    double sLo, sHi, tLo, tHi;
+    range(a, sLo, sHi);
+    range(b, tLo, tHi);
+    std::vector<AcGePoint3d> found;
+    for (const AcGePoint3d& r : rough) {
+        double s = 0.0, t = 0.0;
+        AcGePoint3d result = r;
+        if (paramNear(a, r, s) && paramNear(b, r, t)) {
+            // The closest the two points came, and where.
+            double best = std::numeric_limits<double>::infinity();
+            for (int iter = 0; iter < 40; ++iter) {
+                AcGePoint3d pa, pb;
+                AcGeVector3d da, db;
+                if (a->getPointAtParam(s, pa) != Acad::eOk || b->getPointAtParam(t, pb) != Acad::eOk ||
+                    a->getFirstDeriv(s, da) != Acad::eOk || b->getFirstDeriv(t, db) != Acad::eOk)
+                    break;
+                const double fx = pa.x - pb.x, fy = pa.y - pb.y;
+                const double d = std::hypot(fx, fy);
+                if (d < best) {
+                    best = d;
+                    result = AcGePoint3d((pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0, pa.z);
+                }
+                if (d <= 1e-13 * (1.0 + std::fabs(pa.x) + std::fabs(pa.y))) break;
+                // a(s) + a' ds = b(t) + b' dt.
+                const double det = db.x * da.y - da.x * db.y;
+                if (std::fabs(det) <= 1e-14 * da.length() * db.length()) {
+                    // Tangent there: step to the points nearest each other.
+                    if (!paramNear(b, pa, t) || b->getPointAtParam(t, pb) != Acad::eOk || !paramNear(a, pb, s)) break;
+                    continue;
+                }
+                s = std::clamp(s + (fx * db.y - db.x * fy) / det, sLo, sHi);
+                t = std::clamp(t + (da.x * -fy + fx * da.y) / det, tLo, tHi);
+            }
+            if (best > tol) continue;  // the curves only come near each other
+        }
+        bool dup = false;
+        const double same = std::max(1e-9 * (1.0 + std::fabs(result.x) + std::fabs(result.y)), tol);
+        for (const AcGePoint3d& f : found) dup = dup || distXY(f, result) <= same;
+        if (!dup) found.push_back(result);
+    }
+    for (const AcGePoint3d& p : found) points.append(p);
 }
 
 }  // namespace kdb

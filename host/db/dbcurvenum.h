@@ -35,6 +35,15 @@ double paramAtLength(const ParamCurve& c, const std::vector<double>& breaks, dou
 // the best of the given parameters (sorted, covering the range to search).
 double nearestParam(const ParamCurve& c, const std::vector<double>& params, const AcGePoint3d& p);
 
+// Intersections of two curves, found on their pieces (rough), moved onto
+// both curves themselves by Newton's method on a(s) = b(t) in the XY plane.
+// A rough point that comes no closer than tol to both curves (two curves
+// that only come near each other, where chords cross) is dropped; one that
+// cannot be followed (a curve that cannot say its parameter there) is kept
+// as it is. Points closer than tol (a tangent found twice) are given once.
+void refineIntersections(const AcDbCurve* a, const AcDbCurve* b, const AcGePoint3dArray& rough, double tol,
+                         AcGePoint3dArray& points);
+
 // Distance in the XY plane.
 double distXY(const AcGePoint3d& a, const AcGePoint3d& b);
 

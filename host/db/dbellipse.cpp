@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -302,6 +303,31 @@ Acad::ErrorStatus AcDbEllipse::getArea(double& area) const {
 Acad::ErrorStatus AcDbEllipse::getGeomExtents(AcDbExtents& extents) const {
     if (m_d.major.isZeroLength()) return Acad::eInvalidExtents;
     extents = arc().extents();
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEllipse::intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                             AcGePoint3dArray& points) const {
+    const AcDbCurve* curve = AcDbCurve::cast(other);
+    if (!other) return Acad::eNullEntityPointer;
+    if (!curve) return Acad::eNotApplicable;
+    // Extended, an arc is its whole ellipse.
+    std::unique_ptr<AcDbEllipse> whole;
+    const AcDbEllipse* self = this;
+    if ((type & AcDb::kExtendThis) && !isClosed()) {
+        whole.reset(static_cast<AcDbEllipse*>(clone()));
+        whole->m_d.endParam = whole->m_d.startParam + kTwoPi;
+        self = whole.get();
+    }
+    const AcDb::Intersect rest = (type & AcDb::kExtendArg) ? AcDb::kExtendArg : AcDb::kOnBothOperands;
+    AcGePoint3dArray rough;
+    if (const Acad::ErrorStatus es = self->AcDbCurve::intersectWith(other, rest, rough); es != Acad::eOk) return es;
+    // Beyond the other curve's ends its points cannot be followed.
+    if (rest != AcDb::kOnBothOperands) {
+        points.append(rough);
+        return Acad::eOk;
+    }
+    kdb::refineIntersections(self, curve, rough, kPieceTolerance * m_d.major.length(), points);
     return Acad::eOk;
 }
 

@@ -90,8 +90,9 @@ public:
     // The curve queries below are exact on the ellipse (parameter = the
     // ellipse parameter, from startParam to endParam). The pieces are
     // chords no farther than a ten-thousandth of the major radius from the
-    // ellipse: intersections and crossing selection work on them, so their
-    // points lie within that distance of the true ones.
+    // ellipse: crossing selection works on them, and intersections start
+    // from them and are then found on the ellipse itself (a curve that
+    // only touches it between two chords may be missed).
     std::vector<kdb::CurvePiece> pieces() const override;
     Acad::ErrorStatus getStartParam(double& param) const override;
     Acad::ErrorStatus getEndParam(double& param) const override;
@@ -104,6 +105,10 @@ public:
                                         bool extend = false) const override;
     Acad::ErrorStatus getArea(double& area) const override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // The points found on the pieces, moved onto both curves (see
+    // kdb::refineIntersections); the other curve asking gives the same.
+    Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                    AcGePoint3dArray& points) const override;
     // Any affine transform: a non-uniform scale keeps an ellipse an ellipse.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;

@@ -66,6 +66,8 @@ struct AttributeData {
     std::wstring tag;
     int flags = 0;
     int fieldLength = 0;
+    bool hasVersion = false;  // the file gave the subclass's version (280)
+    int version = 0;
 };
 
 // Makes a point of two coordinates and an elevation.
@@ -656,8 +658,9 @@ protected:
     friend class AcDbBlockReference;  // explodes attributes into texts
     void copyFieldsTo(AcDbObject* target) const override;
     // Fields that subclasses read in their own section ("AcDbAttribute"):
-    // reads group g when it belongs to the subclass.
-    virtual bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker);
+    // reads group g when it belongs to the subclass; first when g is the
+    // first group of that section.
+    virtual bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first);
     virtual void writeSubclassSection(AcDbDxfFiler* filer) const;
     virtual const char* subclassMarker() const { return nullptr; }
     void writeKept(AcDbDxfFiler* filer, const std::string& marker) const;
@@ -708,7 +711,7 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
-    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker) override;
+    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) override;
     void writeSubclassSection(AcDbDxfFiler* filer) const override;
     const char* subclassMarker() const override { return "AcDbAttributeDefinition"; }
 
@@ -742,7 +745,7 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
-    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker) override;
+    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) override;
     void writeSubclassSection(AcDbDxfFiler* filer) const override;
     const char* subclassMarker() const override { return "AcDbAttribute"; }
 
@@ -813,6 +816,7 @@ protected:
 
 private:
     std::vector<std::wstring> wrappedLines() const;
+    AcGeVector3d readDirection() const;
     struct Data {
         std::wstring contents;
         AcGePoint3d location;
@@ -828,6 +832,7 @@ private:
         bool readRotation = false;   // the file gave 50
         bool readDirection = false;  // the file gave 11
         double readRotationValue = 0.0;
+        AcGeVector3d readDirectionValue;  // 11 as the file gave it
         kdb::KeptGroups kept;
     } m_d;
 };
@@ -878,8 +883,9 @@ public:
     Acad::ErrorStatus getGripPoints(AcGePoint3dArray& points) const override;
     Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
     // Copies of the block's entities placed by the block transform (attribute
-    // definitions left out, nested references kept as references), then the
-    // reference's visible attributes as texts.
+    // definitions left out, nested references kept as references; under an
+    // uneven scale circles and arcs become ellipses and polylines with arcs
+    // their segments), then the reference's visible attributes as texts.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

@@ -27,8 +27,7 @@ const AcDbDxfGroup* GroupReader::next() {
         const AcDbDxfGroup* g = m_filer->peek();
         if (!g || g->code == 1001) return nullptr;
         m_filer->nextGroup();
-        if (g->code == 101) m_marker = kEmbeddedMarker;
-        if (g->code == 100 && m_marker != kEmbeddedMarker) {
+        if (g->code == 100) {
             m_marker = g->text;
             m_markers.push_back(g->text);
             continue;
@@ -110,7 +109,7 @@ void writeForeignKept(AcDbDxfFiler* filer, const KeptGroups& kept, std::initiali
         for (const std::string& o : own) mine = mine || o == k.marker;
         if (mine) continue;
         if (k.marker != current) {
-            if (k.marker != kEmbeddedMarker) writeMarker(filer, k.marker);
+            writeMarker(filer, k.marker);
             current = k.marker;
         }
         filer->writeGroup(k.group.code, k.group.text);

@@ -65,6 +65,25 @@ Map2d planeMap(const AcGeMatrix3d& xform, const AcGeVector3d& normal, const AcGe
 
 double directionAngle(const AcGeVector2d& v) { return std::atan2(v.y, v.x); }
 
+// The part of its circle or ellipse that an arc edge covers, as an
+// elliptical arc (counter-clockwise, whatever the edge's direction).
+kdb::EllipseArc edgeArc(const Edge& e) {
+    const bool circle = e.type == AcDbHatch::kCirArc;
+    const double ratio = circle ? 1.0 : e.minorRatio;
+    const AcGeVector2d major = circle ? AcGeVector2d(e.radius, 0.0) : e.majorAxis;
+    kdb::EllipseArc arc;
+    arc.center = kdb::to3d(e.center);
+    arc.major = AcGeVector3d(major.x, major.y, 0.0);
+    arc.minor = AcGeVector3d(-major.y, major.x, 0.0) * ratio;
+    const double from = e.ccw ? e.startAngle : e.endAngle;
+    // An arc whose ends meet is its whole circle.
+    double sweep = kge::normalizeAngle(e.ccw ? e.endAngle - e.startAngle : e.startAngle - e.endAngle);
+    if (sweep == 0.0) sweep = 2.0 * kge::kPi;
+    arc.start = kdb::ellipseParamAtAngle(from, ratio);
+    arc.end = kdb::ellipseParamAtAngle(from + sweep, ratio);
+    return arc;
+}
+
 // The points of an edge from its start to its end.
 void edgePoints(const Edge& e, double tol, std::vector<AcGePoint2d>& out) {
     auto add = [&](const AcGePoint2d& p) {
@@ -77,19 +96,8 @@ void edgePoints(const Edge& e, double tol, std::vector<AcGePoint2d>& out) {
             return;
         case AcDbHatch::kCirArc:
         case AcDbHatch::kEllArc: {
-            const bool circle = e.type == AcDbHatch::kCirArc;
-            const double ratio = circle ? 1.0 : e.minorRatio;
-            const AcGeVector2d major = circle ? AcGeVector2d(e.radius, 0.0) : e.majorAxis;
-            kdb::EllipseArc arc;
-            arc.center = kdb::to3d(e.center);
-            arc.major = AcGeVector3d(major.x, major.y, 0.0);
-            arc.minor = AcGeVector3d(-major.y, major.x, 0.0) * ratio;
             // The arc's points counter-clockwise, then in the edge's direction.
-            const double a = e.ccw ? e.startAngle : e.endAngle;
-            const double b = e.ccw ? e.endAngle : e.startAngle;
-            arc.start = kdb::ellipseParamAtAngle(a, ratio);
-            arc.end = arc.start + std::max(0.0, kdb::ellipseParamAtAngle(b, ratio) -
-                                                    kdb::ellipseParamAtAngle(a, ratio));
+            const kdb::EllipseArc arc = edgeArc(e);
             std::vector<AcGePoint3d> pts = arc.sample(tol);
             if (!e.ccw) std::reverse(pts.begin(), pts.end());
             for (const AcGePoint3d& p : pts) add({p.x, p.y});
@@ -183,6 +191,7 @@ Acad::ErrorStatus AcDbHatch::parseGroups(AcDbDxfFiler* problems) {
     // The boundary paths.
     for (int li = 0; li < loopCount; ++li) {
         Loop loop;
+        const size_t loopFirst = c.index();
         if (!c.expectInt(92, loop.type)) return Acad::eBadDxfSequence;
         if (loop.isPolyline()) {
             int hasBulge = 0, closed = 1, count = 0;
@@ -300,6 +309,7 @@ Acad::ErrorStatus AcDbHatch::parseGroups(AcDbDxfFiler* problems) {
                 loop.edges.push_back(std::move(e));
             }
         }
+        s.loops.push_back({loopFirst, c.index()});
         int sources = 0;
         if (!c.expectInt(97, sources) || sources < 0) return Acad::eBadDxfSequence;
         for (int i = 0; i < sources && c.peekCode() == 330; ++i)
@@ -451,21 +461,18 @@ Acad::ErrorStatus AcDbHatch::getGeomExtents(AcDbExtents& extents) const {
 
 namespace {
 
-// The groups of an arc edge (from its 72 to its 73) after the map.
-AcDbDxfGroups arcEdgeGroups(const Edge& e, const Map2d& m, const AcDbDxfGroups& old, size_t typeAt, size_t ccwAt) {
-    auto real = [](int code, double v) {
-        AcDbDxfFiler w(nullptr, 1021);
-        w.writeReal(code, v);
-        return w.takeGroups().front();
-    };
-    // The stored angles of the edge, and its sweep in degrees.
-    double s50 = 0.0, s51 = 0.0;
-    for (size_t i = typeAt; i <= ccwAt; ++i) {
-        if (old[i].code == 50) AcDbDxfFiler::parseReal(old[i], s50);
-        if (old[i].code == 51) AcDbDxfFiler::parseReal(old[i], s51);
-    }
+AcDbDxfGroup realGroup(int code, double v) {
+    AcDbDxfFiler w(nullptr, 1021);
+    w.writeReal(code, v);
+    return w.takeGroups().front();
+}
+
+// The groups of an arc edge (from its 72 to its 73) after the map: s50 and
+// s51 are its stored angles (degrees).
+AcDbDxfGroups arcEdgeGroups(const Edge& e, const Map2d& m, double s50, double s51) {
+    const auto real = realGroup;
     double sweep = s51 - s50;
-    if (sweep < 0.0) sweep += 360.0;
+    if (sweep <= 0.0) sweep += 360.0;
     const AcGePoint2d center = m.point(e.center);
     const bool ccw = e.ccw != m.mirrors();
     AcDbDxfGroups out;
@@ -496,16 +503,7 @@ AcDbDxfGroups arcEdgeGroups(const Edge& e, const Map2d& m, const AcDbDxfGroups& 
         return out;
     }
     // Any other map: the image of the arc is an elliptical arc.
-    const bool circle = e.type == AcDbHatch::kCirArc;
-    const double ratio = circle ? 1.0 : e.minorRatio;
-    const AcGeVector2d major = circle ? AcGeVector2d(e.radius, 0.0) : e.majorAxis;
-    kdb::EllipseArc arc;
-    arc.center = kdb::to3d(e.center);
-    arc.major = AcGeVector3d(major.x, major.y, 0.0);
-    arc.minor = AcGeVector3d(-major.y, major.x, 0.0) * ratio;
-    const double a = e.ccw ? e.startAngle : e.endAngle;
-    arc.start = kdb::ellipseParamAtAngle(a, ratio);
-    arc.end = arc.start + (kdb::ellipseParamAtAngle(a + sweep / kDegPerRad, ratio) - arc.start);
+    kdb::EllipseArc arc = edgeArc(e);
     arc.transformBy(m.matrix());
     if (arc.major.crossProduct(arc.minor).z < 0.0) {
         arc.minor = -arc.minor;
@@ -531,6 +529,46 @@ AcDbDxfGroups arcEdgeGroups(const Edge& e, const Map2d& m, const AcDbDxfGroups& 
     return out;
 }
 
+// The groups of a polyline path with bulges (from its 92 to its last
+// vertex) as an edge path after a map that does not keep circles circular:
+// lines, and elliptical arcs where the bulges were.
+AcDbDxfGroups edgePathGroups(const AcDbHatch::Loop& loop, const Map2d& m) {
+    AcDbDxfGroups out{{92, std::to_string(loop.type & ~AcDbHatch::kPolyline)}, {93, "0"}};
+    const size_t n = loop.vertices.size();
+    int edges = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        const AcGePoint2d a = loop.vertices[i].point, b = loop.vertices[last ? 0 : i + 1].point;
+        if (a.isEqualTo(b)) continue;
+        const double bulge = last && !loop.closed ? 0.0 : loop.vertices[i].bulge;
+        ++edges;
+        if (bulge == 0.0) {
+            const AcGePoint2d p = m.point(a), q = m.point(b);
+            out.insert(out.end(), {{72, "1"}, realGroup(10, p.x), realGroup(20, p.y), realGroup(11, q.x),
+                                   realGroup(21, q.y)});
+            continue;
+        }
+        // The bulge's arc, counter-clockwise for a positive bulge.
+        const AcGeVector2d chord = b - a;
+        const double c = chord.length(), sweep = 4.0 * std::atan(bulge);
+        const AcGeVector2d left(-chord.y / c, chord.x / c);
+        Edge e;
+        e.type = AcDbHatch::kCirArc;
+        e.center = AcGePoint2d(a.x + chord.x / 2.0, a.y + chord.y / 2.0) + left * (c / 2.0 / std::tan(sweep / 2.0));
+        e.radius = e.center.distanceTo(a);
+        e.ccw = bulge > 0.0;
+        const double start = std::atan2(a.y - e.center.y, a.x - e.center.x);
+        e.startAngle = start;
+        e.endAngle = start + sweep;
+        double s50 = 0.0, s51 = 0.0;
+        storedAngles(start * kDegPerRad, std::fabs(sweep) * kDegPerRad, e.ccw, s50, s51);
+        const AcDbDxfGroups arc = arcEdgeGroups(e, m, s50, s51);
+        out.insert(out.end(), arc.begin(), arc.end());
+    }
+    out[1].text = std::to_string(edges);
+    return out;
+}
+
 }  // namespace
 
 Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
@@ -539,12 +577,16 @@ Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
     if (std::fabs(m.det()) <= 1e-300) return Acad::eInvalidInput;
     const bool similar = m.similar();
     const Slots& s = m_d.slots;
-    if (!similar && !s.bulges.empty()) {
-        for (const Loop& loop : m_d.loops)
-            for (const Vertex& v : loop.vertices)
-                if (v.bulge != 0.0) return Acad::eNotApplicable;
-    }
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    // The loops that stop being polyline paths, written anew as a whole.
+    std::vector<size_t> rewritten;
+    if (!similar)
+        for (size_t i = 0; i < m_d.loops.size(); ++i)
+            for (const Vertex& v : m_d.loops[i].vertices)
+                if (v.bulge != 0.0) {
+                    rewritten.push_back(i);
+                    break;
+                }
     const AcDbDxfGroups& g = keptGroups();
     auto value = [&](int at) {
         double v = 0.0;
@@ -596,7 +638,17 @@ Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
     }
     for (const Slots::Arc& a : s.arcs) {
         const Edge& e = m_d.loops[static_cast<size_t>(a.loop)].edges[static_cast<size_t>(a.edge)];
-        edits.push_back({a.type, a.ccw - a.type + 1, arcEdgeGroups(e, m, g, a.type, a.ccw)});
+        double s50 = 0.0, s51 = 0.0;
+        for (size_t i = a.type; i <= a.ccw; ++i) {
+            if (g[i].code == 50) AcDbDxfFiler::parseReal(g[i], s50);
+            if (g[i].code == 51) AcDbDxfFiler::parseReal(g[i], s51);
+        }
+        edits.push_back({a.type, a.ccw - a.type + 1, arcEdgeGroups(e, m, s50, s51)});
+    }
+    for (size_t i : rewritten) {
+        const Slots::Range r = s.loops[i];
+        std::erase_if(edits, [&](const GroupEdit& e) { return e.at >= r.first && e.at < r.end; });
+        edits.push_back({r.first, r.end - r.first, edgePathGroups(m_d.loops[i], m)});
     }
     if (s.elevation >= 0 && m.elevation != m_d.elevation)
         edits.push_back(realEdit(static_cast<size_t>(s.elevation), m.elevation));

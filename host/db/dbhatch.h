@@ -130,10 +130,10 @@ public:
     double gradientShift() const { return m_d.gradientShift; }
     bool gradientOneColor() const { return m_d.gradientOneColor; }
 
-    // Moves, rotations, uniform scales and mirrors move the boundary, the
-    // seed points and the pattern with it. A non-uniform transform too,
-    // unless a boundary holds circular arcs or bulges (eNotApplicable:
-    // they would no longer be circular).
+    // Any affine transform moves the boundary, the seed points and the
+    // pattern with it. Under an uneven scale circular arcs become elliptical
+    // ones, and a polyline path with bulges becomes an edge path of lines
+    // and elliptical arcs.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     // The boundary's extents (what is drawn).
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
@@ -165,6 +165,11 @@ private:
             int edge = 0, loop = 0;
         };
         std::vector<Arc> arcs;
+        // Per loop: the groups from its 92 up to its 97.
+        struct Range {
+            size_t first = 0, end = 0;
+        };
+        std::vector<Range> loops;
     };
     struct Data {
         double elevation = 0.0;

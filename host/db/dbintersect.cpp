@@ -2,7 +2,9 @@
 // (straight pieces and arcs) is intersected, with the ends extended as the
 // intersect mode asks; collinear or concentric overlaps give the overlap's
 // end points, and points found twice (a shared vertex) are given once.
+#include "host/db/dbellipse.h"
 #include "host/db/dbentsio.h"
+#include "host/db/dbspline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +152,15 @@ Acad::ErrorStatus AcDbCurve::intersectWith(const AcDbEntity* other, AcDb::Inters
     const AcDbCurve* curve = AcDbCurve::cast(other);
     if (!other) return Acad::eNullEntityPointer;
     if (!curve) return Acad::eNotApplicable;
+    // Ellipses and splines find the points on themselves, whichever curve
+    // asks: their pieces only follow them to a tolerance.
+    const auto byFormula = [](const AcDbCurve* c) { return AcDbEllipse::cast(c) || AcDbSpline::cast(c); };
+    if (byFormula(curve) && !byFormula(this)) {
+        const AcDb::Intersect swapped = type == AcDb::kExtendThis  ? AcDb::kExtendArg
+                                        : type == AcDb::kExtendArg ? AcDb::kExtendThis
+                                                                   : type;
+        return curve->intersectWith(this, swapped, points);
+    }
     std::vector<CurvePiece> mine = pieces(), theirs = curve->pieces();
     if (type == AcDb::kExtendThis || type == AcDb::kExtendBoth) extendEnds(mine, isClosed());
     if (type == AcDb::kExtendArg || type == AcDb::kExtendBoth) extendEnds(theirs, curve->isClosed());

@@ -189,7 +189,7 @@ Acad::ErrorStatus KorKeptEntity::applyEdits(std::vector<GroupEdit> edits) {
     }
     // The picture of the entity that some files carry for programs that do
     // not know the kind shows it where it was: it goes.
-    dropProxyGraphics();
+    if (!edits.empty()) dropProxyGraphics();
     return parseGroups(nullptr);
 }
 

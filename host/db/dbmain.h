@@ -11,6 +11,7 @@
 #include "host/ge/ge.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -277,8 +278,11 @@ public:
     // The handle of the object id, "0" for a null or unknown id.
     void writeObjectId(int code, AcDbObjectId id);
     void writeGroups(const AcDbDxfGroups& groups) { m_groups.insert(m_groups.end(), groups.begin(), groups.end()); }
-    // The written groups, followed by the extended data set with setXDataToWrite.
+    // The written groups, followed by the embedded object and the extended
+    // data set with setEmbeddedToWrite and setXDataToWrite.
     AcDbDxfGroups takeGroups() {
+        if (m_embeddedOut) m_groups.insert(m_groups.end(), m_embeddedOut->begin(), m_embeddedOut->end());
+        m_embeddedOut = nullptr;
         m_groups.insert(m_groups.end(), m_xdataOut.begin(), m_xdataOut.end());
         m_xdataOut.clear();
         return std::move(m_groups);
@@ -294,6 +298,14 @@ public:
     // Writing: extended data that takeGroups appends after every other group,
     // since it comes last in an object however its classes write.
     void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
+    // Reading: removes an embedded object (a 101 group and all after it, up
+    // to the extended data) from the groups still to read, into embedded.
+    // Its groups reuse the entity's codes with other meanings (an MTEXT's
+    // columns, an attribute's multi-line text), so no class reads them.
+    void splitOffEmbedded(AcDbDxfGroups& embedded);
+    // Writing: an embedded object that takeGroups writes after the object's
+    // own groups, where it stood (the groups must outlive takeGroups).
+    void setEmbeddedToWrite(const AcDbDxfGroups* embedded) { m_embeddedOut = embedded; }
 
 private:
     AcDbDatabase* m_db;
@@ -304,6 +316,7 @@ private:
     std::vector<std::string> m_problems;
     AcDbHandle m_handle;
     AcDbDxfGroups m_xdataOut;
+    const AcDbDxfGroups* m_embeddedOut = nullptr;
 };
 
 // DXF groups packed into one buffer (code, length and text of each). Most
@@ -522,6 +535,8 @@ private:
     // While reading: which of the groups above the file has given already.
     std::uint8_t m_readCommon = 0;
     AcDbDxfGroups m_unmodeled;  // AcDbEntity groups we keep verbatim (370, 420, 440 ...)
+    // The embedded object (101 ...) as read; few entities have one.
+    std::unique_ptr<AcDbDxfGroups> m_embedded;
 };
 
 // Opening by id. acdbOpenObject checks the class: eWrongObjectType (and a

@@ -554,6 +554,24 @@ Acad::ErrorStatus AcDbSpline::getGeomExtents(AcDbExtents& extents) const {
     return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbSpline::intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                            AcGePoint3dArray& points) const {
+    const AcDbCurve* curve = AcDbCurve::cast(other);
+    if (!other) return Acad::eNullEntityPointer;
+    if (!curve) return Acad::eNotApplicable;
+    // A spline does not extend beyond its ends.
+    const AcDb::Intersect rest = (type & AcDb::kExtendArg) ? AcDb::kExtendArg : AcDb::kOnBothOperands;
+    AcGePoint3dArray rough;
+    if (const Acad::ErrorStatus es = AcDbCurve::intersectWith(other, rest, rough); es != Acad::eOk) return es;
+    if (rest != AcDb::kOnBothOperands) {
+        points.append(rough);
+        return Acad::eOk;
+    }
+    kdb::refineIntersections(this, curve, rough, kPieceTolerance * std::max(polygonSize(m_curve.controlPoints), 1e-12),
+                             points);
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     for (AcGePoint3d& p : m_d.controlPoints) p = xform * p;

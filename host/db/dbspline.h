@@ -116,8 +116,8 @@ public:
     // Parameter = the B-spline parameter. Points, derivatives and the
     // closest point are exact on the curve; lengths are integrated. The
     // pieces are chords no farther than a ten-thousandth of the control
-    // polygon's size from the curve: intersections and crossing selection
-    // work on them.
+    // polygon's size from the curve: crossing selection works on them, and
+    // intersections start from them and are then found on the curve itself.
     std::vector<kdb::CurvePiece> pieces() const override;
     Acad::ErrorStatus getStartParam(double& param) const override;
     Acad::ErrorStatus getEndParam(double& param) const override;
@@ -129,6 +129,10 @@ public:
     Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
                                         bool extend = false) const override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // The points found on the pieces, moved onto both curves (see
+    // kdb::refineIntersections); the other curve asking gives the same.
+    Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
+                                    AcGePoint3dArray& points) const override;
     // Any affine transform (control points, fit points and tangents follow).
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
