@@ -933,12 +933,14 @@ void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value) {
 
 int AcDbEntity::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -1); }
 
-Acad::ErrorStatus AcDbEntity::setLineWeight(int weight) {
+Acad::ErrorStatus korSetLineWeightGroup(AcDbObject* obj, AcDbDxfGroups& groups, int weight) {
     if (weight < -3 || weight > 211) return Acad::eInvalidInput;
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es == Acad::eOk) korSetDxfGroupInt(m_unmodeled, 370, weight);
+    const Acad::ErrorStatus es = obj->assertWriteEnabled();
+    if (es == Acad::eOk) korSetDxfGroupInt(groups, 370, weight);
     return es;
 }
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(int weight) { return korSetLineWeightGroup(this, m_unmodeled, weight); }
 
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);

@@ -474,10 +474,7 @@ void AcDbLayerTableRecord::copyFieldsTo(AcDbObject* target) const {
 int AcDbLayerTableRecord::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -3); }
 
 Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(int weight) {
-    if (weight < -3 || weight > 211) return Acad::eInvalidInput;
-    const Acad::ErrorStatus es = assertWriteEnabled();
-    if (es == Acad::eOk) korSetDxfGroupInt(m_unmodeled, 370, weight);
-    return es;
+    return korSetLineWeightGroup(this, m_unmodeled, weight);
 }
 
 Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {

@@ -29,7 +29,7 @@ public:
 
     void fill(const KorPagePath& path, const KorRgb& color, KorFillRule rule) override {
         put("<path d=\"");
-        pathData(path);
+        putPath(path);
         put("\" fill=\"");
         putColor(color);
         if (rule == KorFillRule::kEvenOdd) put("\" fill-rule=\"evenodd");
@@ -38,7 +38,7 @@ public:
 
     void stroke(const KorPagePath& path, const KorStrokeStyle& style) override {
         put("<path d=\"");
-        pathData(path);
+        putPath(path);
         put("\" fill=\"none\" stroke=\"");
         putColor(style.color);
         if (style.width != 1.0) {
@@ -64,31 +64,23 @@ private:
         put(std::string_view(s, 7));
     }
 
-    void pathData(const KorPagePath& path) {
-        const auto& pts = path.points();
-        size_t k = 0;
-        for (const KorPagePath::Op op : path.ops()) {
-            switch (op) {
-            case KorPagePath::Op::kMove: put("M"); point(pts[k++]); break;
-            case KorPagePath::Op::kLine: put("L"); point(pts[k++]); break;
-            case KorPagePath::Op::kCurve:
-                put("C");
-                point(pts[k++]);
-                put(" ");
-                point(pts[k++]);
-                put(" ");
-                point(pts[k++]);
-                break;
-            case KorPagePath::Op::kClose: put("Z"); break;
-            }
+    void putOp(KorPagePath::Op op, const AcGePoint2d* pts) override {
+        switch (op) {
+        case KorPagePath::Op::kMove: put("M"); point(pts[0]); break;
+        case KorPagePath::Op::kLine: put("L"); point(pts[0]); break;
+        case KorPagePath::Op::kCurve:
+            put("C");
+            point(pts[0]);
+            put(" ");
+            point(pts[1]);
+            put(" ");
+            point(pts[2]);
+            break;
+        case KorPagePath::Op::kClose: put("Z"); break;
         }
     }
 
-    void point(const AcGePoint2d& p) {
-        putNumber(p.x);
-        put(" ");
-        putNumber(p.y);
-    }
+    void point(const AcGePoint2d& p) { putPoint(p); }
 };
 
 // One page: catalog (1), page tree (2), page (3), content stream (4) and
@@ -124,7 +116,7 @@ public:
             putColor(color);
             put(" rg\n");
         }
-        pathData(path);
+        putPath(path);
         put(rule == KorFillRule::kEvenOdd ? "f*\n" : "f\n");
     }
 
@@ -148,7 +140,7 @@ public:
             }
             put("] 0 d\n");
         }
-        pathData(path);
+        putPath(path);
         put("S\n");
     }
 
@@ -167,28 +159,22 @@ private:
         putNumber(c.b / 255.0, 3);
     }
 
-    void pathData(const KorPagePath& path) {
-        const auto& pts = path.points();
-        size_t k = 0;
-        for (const KorPagePath::Op op : path.ops()) {
-            switch (op) {
-            case KorPagePath::Op::kMove: point(pts[k++]); put("m\n"); break;
-            case KorPagePath::Op::kLine: point(pts[k++]); put("l\n"); break;
-            case KorPagePath::Op::kCurve:
-                point(pts[k++]);
-                point(pts[k++]);
-                point(pts[k++]);
-                put("c\n");
-                break;
-            case KorPagePath::Op::kClose: put("h\n"); break;
-            }
+    void putOp(KorPagePath::Op op, const AcGePoint2d* pts) override {
+        switch (op) {
+        case KorPagePath::Op::kMove: point(pts[0]); put("m\n"); break;
+        case KorPagePath::Op::kLine: point(pts[0]); put("l\n"); break;
+        case KorPagePath::Op::kCurve:
+            point(pts[0]);
+            point(pts[1]);
+            point(pts[2]);
+            put("c\n");
+            break;
+        case KorPagePath::Op::kClose: put("h\n"); break;
         }
     }
 
     void point(const AcGePoint2d& p) {
-        putNumber(p.x);
-        put(" ");
-        putNumber(p.y);
+        putPoint(p);
         put(" ");
     }
 
@@ -281,6 +267,20 @@ void KorVectorWriter::putNumber(double v, int decimals) {
     std::string_view s(buf, static_cast<size_t>(end - buf));
     if (s == "-0") s = "0";
     put(s);
+}
+
+void KorVectorWriter::putPoint(const AcGePoint2d& p) {
+    putNumber(p.x);
+    put(" ");
+    putNumber(p.y);
+}
+
+void KorVectorWriter::putPath(const KorPagePath& path) {
+    const AcGePoint2d* pts = path.points().data();
+    for (const KorPagePath::Op op : path.ops()) {
+        putOp(op, pts);
+        pts += op == KorPagePath::Op::kCurve ? 3 : op == KorPagePath::Op::kClose ? 0 : 1;
+    }
 }
 
 void KorVectorWriter::flush() {

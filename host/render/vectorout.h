@@ -70,6 +70,12 @@ protected:
         if (m_buffer.size() >= kFlushSize) flush();
     }
     void putNumber(double v, int decimals = 2);
+    // "x y".
+    void putPoint(const AcGePoint2d& p);
+    // Writes the path's operations in order through putOp.
+    void putPath(const KorPagePath& path);
+    // One operation with its points (none for a close, three for a curve).
+    virtual void putOp(KorPagePath::Op op, const AcGePoint2d* points) = 0;
     void flush();
     // Writes bytes to the file (PDF compresses its page first).
     virtual void sink(std::string_view bytes);

@@ -201,12 +201,17 @@ void drawVectorPage(KorCanvas& canvas) {
     canvas.fillPolygon({{-900, -900}, {-800, -900}, {-800, -800}}, {255, 0, 255});
 }
 
-TEST(RenderCanvas, SvgPagesAreWrittenAsTheyAreDrawn) {
-    const auto dir = testOutputDir("svg-page");
-    KorCanvas canvas(50, 40, dir / "p.svg", KorPictureFormat::kSvg);
+// The page of drawVectorPage written in the format, as its file's bytes.
+std::string vectorPage(const char* name, KorPictureFormat format) {
+    const auto file = testOutputDir(name) / "page";
+    KorCanvas canvas(50, 40, file, format);
     drawVectorPage(canvas);
-    ASSERT_EQ(canvas.finish(), Acad::eOk);
-    const std::string svg = fileText(dir / "p.svg");
+    EXPECT_EQ(canvas.finish(), Acad::eOk);
+    return fileText(file);
+}
+
+TEST(RenderCanvas, SvgPagesAreWrittenAsTheyAreDrawn) {
+    const std::string svg = vectorPage("svg-page", KorPictureFormat::kSvg);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("width=\"50pt\" height=\"40pt\" viewBox=\"0 0 50 40\""), std::string::npos);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
@@ -226,11 +231,7 @@ TEST(RenderCanvas, SvgPagesAreWrittenAsTheyAreDrawn) {
 }
 
 TEST(RenderCanvas, PdfPagesAreOneCompressedStreamWithAValidTable) {
-    const auto dir = testOutputDir("pdf-page");
-    KorCanvas canvas(50, 40, dir / "p.pdf", KorPictureFormat::kPdf);
-    drawVectorPage(canvas);
-    ASSERT_EQ(canvas.finish(), Acad::eOk);
-    const std::string pdf = fileText(dir / "p.pdf");
+    const std::string pdf = vectorPage("pdf-page", KorPictureFormat::kPdf);
     ASSERT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
     EXPECT_NE(pdf.find("/MediaBox [0 0 50.00 40.00]"), std::string::npos);
     // The cross-reference table: each entry points at its object.

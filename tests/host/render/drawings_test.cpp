@@ -4,15 +4,11 @@
 // and what each leaves out of its picture. Regenerate the pictures with
 //   KOR_UPDATE_GOLDEN=1 ./build/bin/render_drawing_tests
 // and look at each before keeping it.
-#include "host/db/database.h"
-#include "host/dxf/dxffile.h"
-#include "host/render/render.h"
-#include "tests/host/render/picture.h"
+#include "tests/host/render/drawingpicture.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -32,19 +28,8 @@ class RenderDrawing : public ::testing::TestWithParam<DrawingCase> {};
 
 TEST_P(RenderDrawing, MatchesReferencePictureAndSaysWhatItLeavesOut) {
     const DrawingCase& c = GetParam();
-    auto db = std::make_unique<AcDbDatabase>(false);
-    ASSERT_EQ(korReadDxf(db.get(), std::filesystem::path(KOR_FIXTURE_DIR) / (std::string(c.file) + ".dxf"), nullptr),
-              Acad::eOk);
-    KorRenderOptions options;
-    options.width = 400;
-    options.height = 300;
-    const auto dir = testOutputDir(std::string("drawing-") + c.file);
-    const auto out = dir / (std::string(c.file) + ".png");
-    KorRenderReport report;
-    ASSERT_EQ(korExportDrawing(db.get(), out, options, &report), Acad::eOk);
-    EXPECT_EQ(report.leftOut, c.leftOut);
-
-    expectGolden(out, std::string("drawing-") + c.file);
+    expectDrawingPicture(std::filesystem::path(KOR_FIXTURE_DIR) / (std::string(c.file) + ".dxf"),
+                         std::string("drawing-") + c.file, 400, 300, c.leftOut, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(

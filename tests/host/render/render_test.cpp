@@ -14,7 +14,7 @@
 #include "host/db/dbraw.h"
 #include "host/db/dbtables.h"
 #include "host/dxf/dxffile.h"
-#include "tests/host/render/picture.h"
+#include "tests/host/render/drawingpicture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,26 +36,35 @@ AcDbObjectId addToModelSpace(AcDbDatabase* db, AcDbEntity* ent) {
     return id;
 }
 
-AcDbObjectId addLayer(AcDbDatabase* db, const wchar_t* name, int color, bool off = false, bool frozen = false,
-                      AcDbObjectId linetype = AcDbObjectId::kNull) {
-    AcDbLayerTable* table = nullptr;
-    EXPECT_EQ(db->getLayerTable(table, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbLayerTableRecord();
-    rec->setName(name);
-    rec->setColorIndex(color);
-    rec->setIsOff(off);
-    rec->setIsFrozen(frozen);
+// Adds a record, set up beforehand, to the table that get opens.
+template <typename Table, typename Record>
+AcDbObjectId addRecord(AcDbDatabase* db, Acad::ErrorStatus (AcDbDatabase::*get)(Table*&, AcDb::OpenMode),
+                       Record* rec) {
+    Table* table = nullptr;
+    EXPECT_EQ((db->*get)(table, AcDb::kForWrite), Acad::eOk);
     AcDbObjectId id;
     EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    if (!linetype.isNull()) rec->setLinetypeObjectId(linetype);
     rec->close();
     table->close();
     return id;
 }
 
+AcDbObjectId addLayer(AcDbDatabase* db, const wchar_t* name, int color, bool off = false, bool frozen = false,
+                      AcDbObjectId linetype = AcDbObjectId::kNull) {
+    auto* rec = new AcDbLayerTableRecord();
+    rec->setName(name);
+    rec->setColorIndex(color);
+    rec->setIsOff(off);
+    rec->setIsFrozen(frozen);
+    const AcDbObjectId id = addRecord(db, &AcDbDatabase::getLayerTable, rec);
+    if (!linetype.isNull()) {
+        AcDbObjectPointer<AcDbLayerTableRecord> added(id, AcDb::kForWrite);
+        added->setLinetypeObjectId(linetype);
+    }
+    return id;
+}
+
 AcDbObjectId addLinetype(AcDbDatabase* db, const wchar_t* name, std::vector<double> dashes) {
-    AcDbLinetypeTable* table = nullptr;
-    EXPECT_EQ(db->getLinetypeTable(table, AcDb::kForWrite), Acad::eOk);
     auto* rec = new AcDbLinetypeTableRecord();
     rec->setName(name);
     rec->setNumDashes(static_cast<int>(dashes.size()));
@@ -65,11 +74,7 @@ AcDbObjectId addLinetype(AcDbDatabase* db, const wchar_t* name, std::vector<doub
         total += std::abs(dashes[i]);
     }
     rec->setPatternLength(total);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    rec->close();
-    table->close();
-    return id;
+    return addRecord(db, &AcDbDatabase::getLinetypeTable, rec);
 }
 
 // A block definition filled by fill (which appends to the open record).
@@ -290,17 +295,11 @@ void setLineWeight(AcDbObjectId layer, int weight) {
 }
 
 AcDbObjectId addTextStyle(AcDbDatabase* db, const wchar_t* name, double widthFactor, double oblique) {
-    AcDbTextStyleTable* table = nullptr;
-    EXPECT_EQ(db->getTextStyleTable(table, AcDb::kForWrite), Acad::eOk);
     auto* rec = new AcDbTextStyleTableRecord();
     rec->setName(name);
     rec->setXScale(widthFactor);
     rec->setObliquingAngle(oblique);
-    AcDbObjectId id;
-    EXPECT_EQ(table->add(id, rec), Acad::eOk);
-    rec->close();
-    table->close();
-    return id;
+    return addRecord(db, &AcDbDatabase::getTextStyleTable, rec);
 }
 
 AcDbText* text(double x, double y, const wchar_t* s, double height, int color) {
@@ -483,20 +482,8 @@ class RenderFixtureGolden : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(RenderFixtureGolden, MatchesReferencePicture) {
     const FixtureCase& c = GetParam();
-    auto db = std::make_unique<AcDbDatabase>(false);
-    const auto source = std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/render/fixtures" / (std::string(c.name) + ".dxf");
-    KorDxfReport read;
-    ASSERT_EQ(korReadDxf(db.get(), source, &read), Acad::eOk);
-    EXPECT_TRUE(read.empty()) << read.toString();
-    KorRenderOptions options;
-    options.width = 240;
-    options.height = 180;
-    const auto dir = testOutputDir(std::string("fixture-") + c.name);
-    const auto out = dir / (std::string(c.name) + ".png");
-    KorRenderReport report;
-    ASSERT_EQ(korExportDrawing(db.get(), out, options, &report), Acad::eOk);
-    EXPECT_EQ(report.leftOut, c.leftOut);
-    expectGolden(out, std::string("fixture-") + c.name);
+    expectDrawingPicture(std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/render/fixtures" / (std::string(c.name) + ".dxf"),
+                         std::string("fixture-") + c.name, 240, 180, c.leftOut, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(EntityFamilies, RenderFixtureGolden,
