@@ -25,9 +25,6 @@ constexpr double kPointArm = 3.0;
 constexpr int kMaxLineWeight = 211;
 // Lineweights are shown as on a screen of 96 pixels to the inch.
 constexpr double kPixelsPerMillimetre = 96.0 / 25.4;
-// A linetype whose pattern is shorter than this on the page is drawn solid,
-// as its dashes would not be told apart.
-constexpr double kMinPatternLength = 3.0;
 
 // The arc of a polyline segment with a bulge: centre, radius, start angle, sweep.
 struct BulgeArc {

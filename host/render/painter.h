@@ -22,6 +22,9 @@ namespace korrender {
 inline constexpr double kPi = 3.14159265358979323846;
 // Largest distance in page units between a curve and the chords drawn for it.
 inline constexpr double kFlatness = 0.2;
+// A dash pattern (of a linetype or a hatch's line) shorter than this on the
+// page is drawn solid, as its dashes would not be told apart.
+inline constexpr double kMinPatternLength = 3.0;
 
 // Where the properties an entity takes "by block" come from, and the
 // transform from the block's coordinates to the world.

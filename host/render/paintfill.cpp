@@ -55,11 +55,12 @@ KorRgb blend(const KorRgb& a, const KorRgb& b) {
 // The lines of one pattern family inside the rings (even-odd), dashed,
 // within the band of the plane [vLow, vHigh] across the family's direction
 // that the page covers. Each drawn piece goes to emit as two plane points;
-// a dot is a piece of length dotLength. Returns false when the family's
-// lines lie closer than minSpacing (then nothing is emitted).
+// a dot is a piece of length dotLength; dashes repeating within minPeriod
+// are drawn as a solid line. Returns false when the family's lines lie
+// closer than minSpacing (then nothing is emitted).
 template <typename Emit>
 bool patternFamily(const std::vector<Ring>& rings, const AcDbHatch::PatternLine& family, double minSpacing,
-                   double vLow, double vHigh, double dotLength, long& dashBudget, Emit emit) {
+                   double minPeriod, double vLow, double vHigh, double dotLength, long& dashBudget, Emit emit) {
     const AcGeVector2d dir{std::cos(family.angle), std::sin(family.angle)};
     const AcGeVector2d perp{-dir.y, dir.x};
     double spacing = family.offset.x * perp.x + family.offset.y * perp.y;
@@ -106,7 +107,7 @@ bool patternFamily(const std::vector<Ring>& rings, const AcDbHatch::PatternLine&
 
     double period = 0.0;
     for (double d : family.dashes) period += std::isfinite(d) ? std::abs(d) : 0.0;
-    const bool dashed = !family.dashes.empty() && period > 0.0;
+    const bool dashed = !family.dashes.empty() && period >= minPeriod && period > 0.0;
     std::vector<const Edge*> active;
     std::vector<double> crossings;
     size_t next = 0;
@@ -261,7 +262,8 @@ void Painter::drawHatch(const AcDbHatch* hatch, const Context& ctx, const LayerI
             vLow = std::min(vLow, c.x * perpX + c.y * perpY);
             vHigh = std::max(vHigh, c.x * perpX + c.y * perpY);
         }
-        const bool drawn = patternFamily(filled, family, kMinPatternSpacing / stretch, vLow, vHigh, 1.0 / stretch,
+        const bool drawn = patternFamily(filled, family, kMinPatternSpacing / stretch, kMinPatternLength / stretch,
+                                         vLow, vHigh, 1.0 / stretch,
                                          budget, [&](const AcGePoint2d& a, const AcGePoint2d& b) {
                                              stroke({onPage(a), onPage(b)}, false, solid);
                                          });
