@@ -94,7 +94,8 @@ struct KorTextSpan {
     std::optional<KorTextStack> stack;
 };
 
-// Text to draw: the height is the em size in page units, the rotation is
+// Text to draw: the height is that of capital letters in page units (as a
+// drawing's text height is), the rotation is
 // counter-clockwise as seen on the page (as in the drawing), the width
 // factor stretches the glyphs horizontally and the oblique angle slants
 // them (radians, positive leaning right). With a wrap width (page units,

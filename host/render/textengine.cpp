@@ -2,7 +2,8 @@
 // the page by a matrix (anchor, rotation, mirroring, width factor, oblique,
 // alignment), runs handed over one by one so that each keeps its colour,
 // underlines and fraction bars drawn as rectangles and stacked fractions set
-// as inline boxes that the engine fills with their two parts.
+// as inline boxes that the engine fills with their two parts. A text's
+// height is that of its capital letters, as drawings give it.
 #include "host/render/textengine.h"
 
 #include "host/db/dbutf8.h"
@@ -92,6 +93,20 @@ struct Laid {
 };
 
 bool usableScale(double s) { return std::isfinite(s) && s > 0.0; }
+
+// The height of capital letters at the layout's em size, in layout units:
+// the ink of an "H".
+double capHeight(PangoContext* ctx) {
+    static const double cap = [ctx] {
+        PangoLayout* lay = plainLayout(ctx, L"H", kLayoutSize, false, false);
+        PangoRectangle ink;
+        pango_layout_get_extents(lay, &ink, nullptr);
+        g_object_unref(lay);
+        const double h = units(ink.height);
+        return h > 0.0 ? h : 0.7 * kLayoutSize;
+    }();
+    return cap;
+}
 
 // Hands over the runs of one layout whose top left lies at (ox, oy).
 void emitRuns(const KorTextBlock& block, const Laid& laid, PangoLayout* lay, double ox, double oy,
@@ -212,7 +227,7 @@ bool layOut(PangoContext* ctx, const KorTextBlock& block, Laid& laid) {
     pango_layout_set_attributes(laid.lay, attrs);
     pango_attr_list_unref(attrs);
 
-    const double wrap = block.wrapWidth * kLayoutSize / block.height;
+    const double wrap = block.wrapWidth * capHeight(ctx) / block.height;
     if (block.wrapWidth > 0.0 && std::isfinite(wrap) && wrap < kMaxLayoutWidth) {
         pango_layout_set_width(laid.lay, pangoUnits(wrap));
         pango_layout_set_wrap(laid.lay, PANGO_WRAP_WORD);
@@ -227,7 +242,8 @@ bool layOut(PangoContext* ctx, const KorTextBlock& block, Laid& laid) {
         const double natural = units(pango_font_metrics_get_height(m));
         pango_font_metrics_unref(m);
         if (natural > 0.0)
-            pango_layout_set_line_spacing(laid.lay, static_cast<float>(block.lineDistance * kLayoutSize / natural));
+            pango_layout_set_line_spacing(laid.lay,
+                                          static_cast<float>(block.lineDistance * capHeight(ctx) / natural));
     }
     pango_font_description_free(f);
     return true;
@@ -239,7 +255,8 @@ struct Placement {
     PangoRectangle logical;
 };
 
-bool place(const KorTextBlock& block, const Laid& laid, Placement& p) {
+bool place(PangoContext* ctx, const KorTextBlock& block, const Laid& laid, Placement& p) {
+    const double cap = capHeight(ctx);
     PangoRectangle logical;
     pango_layout_get_extents(laid.lay, nullptr, &logical);
     p.logical = logical;
@@ -261,8 +278,8 @@ bool place(const KorTextBlock& block, const Laid& laid, Placement& p) {
     case KorTextHAlign::kCenter: x = -left - width / 2.0; break;
     case KorTextHAlign::kRight: x = -left - width; break;
     }
-    // The text's top is one em above the first baseline.
-    const double top = firstBaseline - kLayoutSize;
+    // The text's top is its height (of capitals) above the first baseline.
+    const double top = firstBaseline - cap;
     double y = 0.0;
     switch (block.vAlign) {
     case KorTextVAlign::kBaseline: y = -firstBaseline; break;
@@ -271,7 +288,7 @@ bool place(const KorTextBlock& block, const Laid& laid, Placement& p) {
     case KorTextVAlign::kBottom: y = -units(logical.y + logical.height); break;
     }
 
-    const double k = block.height / kLayoutSize;
+    const double k = block.height / cap;
     const double wf = usableScale(block.widthFactor) ? block.widthFactor : 1.0;
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, block.anchor.x, block.anchor.y);
@@ -323,7 +340,7 @@ bool KorTextEngine::Impl::render(const KorTextBlock& block, KorTextSink& sink) {
     Laid laid;
     if (!layOut(pango, block, laid)) return false;
     Placement p;
-    place(block, laid, p);
+    place(pango, block, laid, p);
     sink.begin(p.toPage);
     emitRuns(block, laid, laid.lay, 0.0, 0.0, nullptr, sink);
     return true;
@@ -338,7 +355,7 @@ AcGeVector2d KorTextEngine::measure(const KorTextBlock& block) {
     if (!layOut(m_impl->pango, block, laid)) return {};
     PangoRectangle logical;
     pango_layout_get_extents(laid.lay, nullptr, &logical);
-    const double k = block.height / kLayoutSize;
+    const double k = block.height / capHeight(m_impl->pango);
     const double wf = usableScale(block.widthFactor) ? block.widthFactor : 1.0;
     return {units(logical.width) * k * wf, units(logical.height) * k};
 }
@@ -348,7 +365,7 @@ std::optional<std::array<AcGePoint2d, 4>> KorTextEngine::outline(const KorTextBl
     Laid laid;
     if (!layOut(m_impl->pango, block, laid)) return std::nullopt;
     Placement p;
-    place(block, laid, p);
+    place(m_impl->pango, block, laid, p);
     const double x0 = units(p.logical.x), y0 = units(p.logical.y);
     const double x1 = x0 + units(p.logical.width), y1 = y0 + units(p.logical.height);
     std::array<AcGePoint2d, 4> corners;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -111,17 +112,51 @@ TEST(RenderCanvas, StrokesFillsAndDashesLandWhereGiven) {
     EXPECT_FALSE(std::filesystem::exists(dir / "c.png.part"));
 }
 
-TEST(RenderCanvas, ChineseTextIsLaidOutInTheCjkFont) {
+// The rows and columns of a picture that hold ink (darker than mid grey).
+struct InkBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+InkBox inkOf(const TestPicture& p) {
+    InkBox b;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (p.at(x, y)[0] >= 128) continue;
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y);
+            b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
+}
+
+TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndCjkIsInItsFont) {
     const auto dir = testOutputDir("text");
+    // A text's height is that of its capital letters: an "H" on the baseline
+    // reaches the height above it.
+    {
+        KorCanvas canvas(100, 60, dir / "h.png", KorPictureFormat::kPng);
+        canvas.clear({255, 255, 255});
+        KorTextBlock block;
+        block.height = 30.0;
+        block.spans = {{L"H", {0, 0, 0}}};
+        block.anchor = {10, 45};
+        canvas.drawText(block);
+        ASSERT_EQ(canvas.finish(), Acad::eOk);
+        const InkBox ink = inkOf(readPng(dir / "h.png"));
+        EXPECT_EQ(ink.y1, 44);
+        EXPECT_NEAR(ink.y0, 15, 1);
+    }
     KorCanvas canvas(200, 100, dir / "t.png", KorPictureFormat::kPng);
     KorTextBlock block;
     block.height = 20.0;
     block.spans = {{L"中文字", {0, 0, 0}}};
-    // CJK ideographs are one em wide each.
+    // CJK ideographs are one em wide each; the font's capitals are 733/1000 of its em.
+    const double em = 20.0 / 0.733;
     const AcGeVector2d size = canvas.measureText(block);
-    EXPECT_NEAR(size.x, 60.0, 1.0);
+    EXPECT_NEAR(size.x, 3.0 * em, 1.0);
     block.widthFactor = 0.5;
-    EXPECT_NEAR(canvas.measureText(block).x, 30.0, 1.0);
+    EXPECT_NEAR(canvas.measureText(block).x, 1.5 * em, 1.0);
 
     canvas.clear({255, 255, 255});
     block.widthFactor = 1.0;
@@ -130,19 +165,14 @@ TEST(RenderCanvas, ChineseTextIsLaidOutInTheCjkFont) {
     block.vAlign = KorTextVAlign::kMiddle;
     canvas.drawText(block);
     ASSERT_EQ(canvas.finish(), Acad::eOk);
-    const TestPicture p = readPng(dir / "t.png");
-    ASSERT_TRUE(p.valid());
-    // Ink only in the box centred on the anchor.
-    int inside = 0, outside = 0;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const bool ink = p.at(x, y)[0] < 160;
-            const bool inBox = x >= 68 && x <= 132 && y >= 37 && y <= 63;
-            (inBox ? inside : outside) += ink;
-        }
-    }
-    EXPECT_GT(inside, 100);
-    EXPECT_EQ(outside, 0);
+    // Centred across the anchor, and about half the capitals' height above
+    // and below it (ideographs reach a little below the baseline).
+    const InkBox ink = inkOf(readPng(dir / "t.png"));
+    EXPECT_GE(ink.x0, 100 - 1.5 * em);
+    EXPECT_LE(ink.x1, 100 + 1.5 * em);
+    EXPECT_GT(ink.x1 - ink.x0, 2.6 * em);
+    EXPECT_GE(ink.y0, 50 - 10 - 0.2 * em);
+    EXPECT_LE(ink.y1, 50 + 10 + 0.2 * em);
 }
 
 TEST(RenderCanvas, WritesSvgAndPdfAndReportsUnwritablePaths) {
