@@ -220,15 +220,14 @@ void Painter::drawEntity(const AcDbEntity* ent, const Context& ctx, std::vector<
     // what lies on other layers shows also when their own layer is off.
     const auto* drawnThroughBlock = KorBlockDrawnEntity::cast(ent);
     if (layer.off && !(drawnThroughBlock && !drawnThroughBlock->blockTableRecord().isNull())) return;
-    if (drawGeometry(ent, ctx, layer, pen, chain) || drawFill(ent, ctx, layer, pen) ||
+    if (drawGeometry(ent, ctx, layer, pen) || drawFill(ent, ctx, layer, pen) ||
         drawAnnotation(ent, ctx, layer, layerId, pen, chain) || drawRawEntity(ent, ctx, layer, pen) || m_measuring)
         return;
     // Counted once per entity, also when its block is placed many times.
     if (m_leftOutSeen.insert(ent->objectId()).second) ++m_leftOut[ent->dxfTypeName()];
 }
 
-bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, const Pen& pen,
-                           std::vector<AcDbObjectId>&) {
+bool Painter::drawGeometry(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, const Pen& pen) {
     if (const auto* attr = AcDbAttribute::cast(ent)) {
         if (!attr->isInvisible()) drawText(attr, ctx, pen.color);
     } else if (const auto* def = AcDbAttributeDefinition::cast(ent)) {

@@ -116,9 +116,8 @@ public:
 
 private:
     void drawEntity(const AcDbEntity* ent, const Context& ctx, std::vector<AcDbObjectId>& chain);
-    // False when the entity is of a kind this painter does not draw.
-    bool drawGeometry(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, const Pen& pen,
-                      std::vector<AcDbObjectId>& chain);
+    // Curves, texts and points; false when the entity is none of them.
+    bool drawGeometry(const AcDbEntity* ent, const Context& ctx, const LayerInfo& layer, const Pen& pen);
     void drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
                        AcDbObjectId layerId, std::vector<AcDbObjectId>& chain);
     // A block's entities placed by blockToParent inside ctx, taking what

@@ -688,6 +688,56 @@ TEST(RenderExtents, AreThoseOfWhatIsDrawn) {
     EXPECT_FALSE(korDrawingExtents(empty.get()));
 }
 
+TEST(RenderReport, CountsEachLeftOutEntityOnceAndNothingDrawn) {
+    auto db = std::make_unique<AcDbDatabase>();
+    const AcDbObjectId block = addBlock(db.get(), L"SOLIDS", [](AcDbBlockTableRecord* b) {
+        appendTo(b, new AcDbRawEntity(L"3DSOLID"));
+        appendTo(b, line(0, 0, 10, 0));
+    });
+    for (int i = 0; i < 3; ++i) addToModelSpace(db.get(), new AcDbBlockReference({20.0 * i, 0, 0}, block));
+    addToModelSpace(db.get(), new AcDbRawEntity(L"3DSOLID"));
+    addToModelSpace(db.get(), new AcDbRawEntity(L"ACAD_PROXY_ENTITY"));
+    // Hidden ones are not drawn on purpose and are not counted.
+    addLayer(db.get(), L"HIDDEN", 1, true);
+    auto* hidden = new AcDbRawEntity(L"REGION");
+    hidden->setLayer(L"HIDDEN");
+    addToModelSpace(db.get(), hidden);
+    const auto dir = testOutputDir("report");
+    KorRenderReport report;
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "r.svg", KorRenderOptions{}, &report), Acad::eOk);
+    const std::map<std::wstring, int> expected{{L"3DSOLID", 2}, {L"ACAD_PROXY_ENTITY", 1}};
+    EXPECT_EQ(report.leftOut, expected);
+}
+
+// A pattern whose lines lie closer than a pixel shows its tone: the area in
+// the hatch's colour half over the background, not a solid fill.
+TEST(RenderExport, PatternTooFineToDrawShowsItsTone) {
+    const std::string dxf =
+        "0\nSECTION\n2\nENTITIES\n0\nHATCH\n5\n100\n100\nAcDbEntity\n8\n0\n62\n5\n100\nAcDbHatch\n"
+        "10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nANSI31\n70\n0\n71\n0\n91\n1\n"
+        "92\n3\n72\n0\n73\n1\n93\n4\n10\n0\n20\n0\n10\n100\n20\n0\n10\n100\n20\n100\n10\n0\n20\n100\n97\n0\n"
+        "75\n0\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n53\n45\n43\n0\n44\n0\n45\n-0.01\n46\n0.01\n79\n0\n98\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    auto db = std::make_unique<AcDbDatabase>(false);
+    KorDxfReport read;
+    ASSERT_EQ(korReadDxfFromMemory(db.get(), dxf, &read), Acad::eOk);
+    ASSERT_TRUE(read.empty()) << read.toString();
+    KorRenderOptions options;
+    options.width = 100;
+    options.height = 100;
+    options.window = KorWorldWindow{{0, 0}, {100, 100}};
+    const auto dir = testOutputDir("tone");
+    KorRenderReport report;
+    ASSERT_EQ(korExportDrawing(db.get(), dir / "t.png", options, &report), Acad::eOk);
+    EXPECT_TRUE(report.leftOut.empty());
+    const TestPicture p = readPng(dir / "t.png");
+    ASSERT_TRUE(p.valid());
+    const std::uint8_t* mid = p.at(50, 50);
+    EXPECT_NEAR(mid[0], 127, 2);
+    EXPECT_NEAR(mid[1], 127, 2);
+    EXPECT_EQ(mid[2], 255);
+}
+
 TEST(RenderExport, DrawsTemporaryVectorsAndEntitiesOpenForWrite) {
     auto db = std::make_unique<AcDbDatabase>();
     const AcDbObjectId id = addToModelSpace(db.get(), line(10, 10, 150, 10, 5));
