@@ -222,7 +222,6 @@ using AcDbDxfGroups = std::vector<AcDbDxfGroup>;
 // there is none). For values kept among a class's unmodelled groups.
 int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback);
 void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value);
-class AcDbObject;
 // Sets a lineweight (370, -3 .. 211) among the unmodelled groups of an
 // object open for write; eInvalidInput for another value.
 Acad::ErrorStatus korSetLineWeightGroup(AcDbObject* obj, AcDbDxfGroups& groups, int weight);
