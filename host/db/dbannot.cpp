@@ -123,6 +123,10 @@ Acad::ErrorStatus KorBlockDrawnEntity::getBlockExtents(AcDbExtents& extents) con
     return blockExtents(blockTableRecord(), blockTransform(), extents);
 }
 
+Acad::ErrorStatus KorBlockDrawnEntity::explode(AcDbVoidPtrArray& entitySet) const {
+    return kdb::placeBlockContents(blockTableRecord(), blockTransform(), entitySet);
+}
+
 Acad::ErrorStatus KorBlockDrawnEntity::transformContents(const AcGeMatrix3d& contentXform) {
     if (contentXform.isEqualTo(AcGeMatrix3d::kIdentity, AcGeTol())) return Acad::eOk;
     const AcDbObjectId id = blockTableRecord();

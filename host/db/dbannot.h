@@ -32,6 +32,9 @@ public:
     // leaving out points on the layer "DEFPOINTS" (never drawn);
     // eInvalidExtents when there is no block or nothing in it.
     Acad::ErrorStatus getBlockExtents(AcDbExtents& extents) const;
+    // Copies of the block's entities placed by blockTransform() (the lines,
+    // arrows and texts of a dimension, the cells of a table).
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
     // For the database: a copy joining a database gets its own block (the
     // original's contents as placed for the copy), named like the

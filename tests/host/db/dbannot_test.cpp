@@ -282,6 +282,36 @@ TEST_F(DbAnnot, ExplodingAReferenceGivesItsDimensionsTheirOwnBlocks) {
     EXPECT_TRUE(near(line.endPoint(), {120, -4, 0}));
 }
 
+TEST_F(DbAnnot, ExplodedADimensionGivesWhatItsBlockDraws) {
+    addDimensionBlock();
+    const AcDbObjectId id = addFromGroups<AcDbDimension>(dimensionGroups());
+    ASSERT_EQ(transform(id, AcGeMatrix3d::translation({0, 10, 0})), Acad::eOk);
+    AcDbVoidPtrArray parts;
+    {
+        AcDbObjectPointer<AcDbDimension> d(id, AcDb::kForRead);
+        ASSERT_EQ(d->explode(parts), Acad::eOk);
+    }
+    std::vector<std::wstring> kinds;
+    for (void* p : parts) kinds.push_back(static_cast<AcDbEntity*>(p)->isA()->name());
+    EXPECT_EQ(kinds, (std::vector<std::wstring>{L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbMText", L"AcDbPoint"}));
+    EXPECT_TRUE(near(AcDbLine::cast(static_cast<AcDbEntity*>(parts[0]))->startPoint(), {0, 8, 0}));
+    for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+    // Under an uneven scale a dimension cannot stay one: a reference holding
+    // it explodes to what it draws.
+    addDimensionBlock(L"*D5");
+    const AcDbObjectId room = addBlock(L"ROOM", {}, 0);
+    addFromGroups<AcDbDimension>(dimensionGroups("*D5"), room);
+    AcDbBlockReference ref({0, 0, 0}, room);
+    ref.setScaleFactors(AcGeScale3d(2.0, 1.0, 1.0));
+    AcDbVoidPtrArray contents;
+    ASSERT_EQ(ref.explode(contents), Acad::eOk);
+    ASSERT_EQ(contents.length(), 5);
+    const AcDbLine* line = AcDbLine::cast(static_cast<AcDbEntity*>(contents[0]));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(near(line->endPoint(), {20, -2, 0}));
+    for (void* p : contents) delete static_cast<AcDbEntity*>(p);
+}
+
 TEST(DbAnnotR12, DimensionsWithoutMarkersGetThoseOfTheirType) {
     struct Row {
         int type;
