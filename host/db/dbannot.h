@@ -11,6 +11,7 @@
 
 #include "host/db/dbkept.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -264,7 +265,8 @@ public:
     // From the block's coordinates to the world.
     AcGeMatrix3d blockTransform() const;
 
-    // Moves, rotations, uniform scales and mirrors; eNotApplicable for others.
+    // Moves, rotations, uniform scales and mirrors (the text stays readable,
+    // its box mirrored as a whole); eNotApplicable for others.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
 
@@ -274,6 +276,15 @@ protected:
     void copyFieldsTo(AcDbObject* target) const override;
 
 private:
+    // The text's box: its upper left corner, direction and up, size by the
+    // width model, and where the attachment point lies in it (fractions).
+    struct TextBox {
+        AcGePoint3d topLeft;
+        AcGeVector3d dir, up;
+        double width = 0.0, height = 0.0, fx = 0.0, fy = 0.0;
+        std::array<AcGePoint3d, 4> corners() const;
+    };
+    bool textBox(TextBox& box) const;
     struct Data {
         std::vector<Leader> leaders;
         ContentType contentType = kMTextContent;
@@ -303,7 +314,7 @@ private:
         // What a transform rewrites: points, vectors (normalised again),
         // lengths (scaled), the block rotation and the block matrix.
         std::vector<int> pointAt, directionAt, lengthAt, blockScaleAt;
-        int textDirectionAt = -1, textRotationAt = -1, blockRotationAt = -1, blockMatrixAt = -1;
+        int textDirectionAt = -1, textLocationAt = -1, textRotationAt = -1, blockRotationAt = -1, blockMatrixAt = -1;
     } m_d;
 };
 

@@ -455,7 +455,16 @@ TEST_F(DbAnnot, MultileaderContextFollowsItsTransforms) {
         const AcDbMLeader::Leader& leader = m->leaders()[0];
         EXPECT_TRUE(near(leader.lines[0].vertices[0], all * AcGePoint3d(1050.241562773277, 8.17554702864777, 0), 1e-9));
         EXPECT_TRUE(near(leader.lastLeaderPoint, all * AcGePoint3d(1083.321045165764, 23.23924387283501, 0), 1e-9));
-        EXPECT_TRUE(near(m->textLocation(), all * AcGePoint3d(1083.771045165763, 23.34704741990185, 0), 1e-9));
+        // The text's box goes where the box goes; mirrored, it is read from
+        // its readable corner, so its attachment point moves within it.
+        if (!mv.m.isMirroring()) {
+            EXPECT_TRUE(near(m->textLocation(), all * AcGePoint3d(1083.771045165763, 23.34704741990185, 0), 1e-9));
+        }
+        AcDbExtents now, expected = before;
+        expected.transformBy(all);
+        ASSERT_EQ(m->getGeomExtents(now), Acad::eOk);
+        EXPECT_TRUE(near(now.minPoint(), expected.minPoint(), 1e-9));
+        EXPECT_TRUE(near(now.maxPoint(), expected.maxPoint(), 1e-9));
         EXPECT_TRUE(near(AcGePoint3d::kOrigin + m->textDirection(), AcGePoint3d::kOrigin + mv.direction, 1e-12));
         EXPECT_NEAR(m->textHeight(), mv.height, 1e-12);
         EXPECT_NEAR(m->textRotation(), std::atan2(mv.direction.y, mv.direction.x), 1e-12);
