@@ -285,10 +285,9 @@ Acad::ErrorStatus AcDbDimension::parseGroups(AcDbDxfFiler* problems) {
             case 40:
                 if (c.real(g, m_d.leaderLength)) m_d.leaderLengthAt = at;
                 break;
-            case 50: case 51: case 52: case 53:
+            case 50: case 52: case 53:
                 if (!c.real(g, deg)) break;
                 if (g.code == 50) m_d.rotation = deg / kDegPerRad, m_d.rotationAt = at;
-                if (g.code == 51) m_d.horizontalRotation = deg / kDegPerRad, m_d.horizontalRotationAt = at;
                 if (g.code == 52) m_d.oblique = deg / kDegPerRad, m_d.obliqueAt = at;
                 if (g.code == 53) m_d.textRotation = deg / kDegPerRad, m_d.textRotationAt = at;
                 break;
@@ -512,9 +511,6 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                         if (c.integer(g, v)) m_d.leaderType = static_cast<LeaderType>(std::clamp(v, 0, 2));
                         break;
                     case 91: packed(g, m_d.leaderColor); break;
-                    case 290:
-                        if (c.integer(g, v)) m_d.landing = v != 0;
-                        break;
                     case 291:
                         if (c.integer(g, v)) m_d.dogleg = v != 0;
                         break;
@@ -540,7 +536,11 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                         break;
                     }
                     case 40: length(g, &m_d.scale); break;
-                    case 10: point(g, m_d.basePoint); break;
+                    case 10: {
+                        AcGePoint3d base;
+                        point(g, base);
+                        break;
+                    }
                     case 41: length(g, &m_d.textHeight); break;
                     case 140: length(g, &m_d.arrowSize); break;
                     case 145: case 142: case 143: case 144: length(g, nullptr); break;

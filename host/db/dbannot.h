@@ -82,9 +82,6 @@ public:
     AcDbDimension() = default;
 
     DimType dimensionType() const { return m_d.type; }
-    // DXF 70 whole (32: the block is this dimension's own; 64: ordinate of
-    // X; 128: the text is where the user put it).
-    int dimensionFlags() const { return m_d.flags; }
     // A definition point in world coordinates by its group code (10, 11, 12,
     // 13, 14, 15, 16); false when the dimension does not have it.
     bool definitionPoint(int code, AcGePoint3d& point) const;
@@ -95,12 +92,10 @@ public:
     // The measurement (42) as the file gives it; negative when unknown.
     double measurement() const { return m_d.measurement; }
     // Radians: the text's rotation (53), the rotation of a rotated
-    // dimension's line (50), the obliqueness of its extension lines (52),
-    // the horizontal direction (51).
+    // dimension's line (50), the obliqueness of its extension lines (52).
     double textRotation() const { return m_d.textRotation; }
     double rotation() const { return m_d.rotation; }
     double oblique() const { return m_d.oblique; }
-    double horizontalRotation() const { return m_d.horizontalRotation; }
     double leaderLength() const { return m_d.leaderLength; }
     int textAttachment() const { return m_d.attachment; }
     const std::wstring& dimensionStyleName() const { return m_d.styleName; }
@@ -132,8 +127,8 @@ private:
         int pointAt[7] = {-1, -1, -1, -1, -1, -1, -1};
         std::wstring text;
         double measurement = -1.0;
-        double textRotation = 0.0, rotation = 0.0, oblique = 0.0, horizontalRotation = 0.0;
-        int textRotationAt = -1, rotationAt = -1, obliqueAt = -1, horizontalRotationAt = -1;
+        double textRotation = 0.0, rotation = 0.0, oblique = 0.0;
+        int textRotationAt = -1, rotationAt = -1, obliqueAt = -1;
         double leaderLength = 0.0;
         int leaderLengthAt = -1;
         int attachment = 5;
@@ -234,10 +229,8 @@ public:
     // closed filled arrow).
     double arrowSize() const { return m_d.arrowSize; }
     AcDbObjectId arrowSymbolId() const;
-    bool enableLanding() const { return m_d.landing; }
     bool enableDogleg() const { return m_d.dogleg; }
     double scale() const { return m_d.scale; }
-    AcGePoint3d contentBasePoint() const { return m_d.basePoint; }
 
     // Text content.
     bool hasMText() const { return m_d.hasText; }
@@ -292,9 +285,8 @@ private:
         std::int32_t leaderColor = 0;
         double arrowSize = 0.0;
         AcDbHandle arrowBlock;
-        bool landing = true, dogleg = true;
+        bool dogleg = true;
         double scale = 1.0;
-        AcGePoint3d basePoint;
         bool hasText = false;
         std::wstring text;
         AcGePoint3d textLocation;
