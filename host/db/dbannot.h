@@ -82,6 +82,9 @@ public:
     AcDbDimension() = default;
 
     DimType dimensionType() const { return m_d.type; }
+    // DXF 70 whole (32: the block is this dimension's own; 64: ordinate of
+    // X; 128: the text is where the user put it).
+    int dimensionFlags() const { return m_d.flags; }
     // A definition point in world coordinates by its group code (10, 11, 12,
     // 13, 14, 15, 16); false when the dimension does not have it.
     bool definitionPoint(int code, AcGePoint3d& point) const;
