@@ -25,6 +25,7 @@ constexpr HostCommandEntry kHostCommands[] = {
     {L"ERASE", ACRX_CMD_USEPICKSET, korcmd::eraseCommand},
     {L"EXPLODE", ACRX_CMD_USEPICKSET, korcmd::explodeCommand},
     {L"COPYCLIP", ACRX_CMD_USEPICKSET, korcmd::copyClipCommand},
+    {L"CUTCLIP", ACRX_CMD_USEPICKSET, korcmd::cutClipCommand},
     {L"PASTECLIP", ACRX_CMD_MODAL, korcmd::pasteClipCommand},
     {L"GRIP_STRETCH", ACRX_CMD_USEPICKSET, korcmd::gripStretchCommand},
     {L"LINE", ACRX_CMD_MODAL, korcmd::lineCommand},

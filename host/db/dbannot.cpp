@@ -9,6 +9,7 @@
 #include "host/db/dbtables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cwctype>
 #include <memory>
@@ -121,6 +122,10 @@ AcDbObjectId KorBlockDrawnEntity::blockTableRecord() const {
 
 Acad::ErrorStatus KorBlockDrawnEntity::getBlockExtents(AcDbExtents& extents) const {
     return blockExtents(blockTableRecord(), blockTransform(), extents);
+}
+
+Acad::ErrorStatus KorBlockDrawnEntity::explode(AcDbVoidPtrArray& entitySet) const {
+    return kdb::placeBlockContents(blockTableRecord(), blockTransform(), entitySet);
 }
 
 Acad::ErrorStatus KorBlockDrawnEntity::transformContents(const AcGeMatrix3d& contentXform) {
@@ -280,10 +285,9 @@ Acad::ErrorStatus AcDbDimension::parseGroups(AcDbDxfFiler* problems) {
             case 40:
                 if (c.real(g, m_d.leaderLength)) m_d.leaderLengthAt = at;
                 break;
-            case 50: case 51: case 52: case 53:
+            case 50: case 52: case 53:
                 if (!c.real(g, deg)) break;
                 if (g.code == 50) m_d.rotation = deg / kDegPerRad, m_d.rotationAt = at;
-                if (g.code == 51) m_d.horizontalRotation = deg / kDegPerRad, m_d.horizontalRotationAt = at;
                 if (g.code == 52) m_d.oblique = deg / kDegPerRad, m_d.obliqueAt = at;
                 if (g.code == 53) m_d.textRotation = deg / kDegPerRad, m_d.textRotationAt = at;
                 break;
@@ -507,9 +511,6 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                         if (c.integer(g, v)) m_d.leaderType = static_cast<LeaderType>(std::clamp(v, 0, 2));
                         break;
                     case 91: packed(g, m_d.leaderColor); break;
-                    case 290:
-                        if (c.integer(g, v)) m_d.landing = v != 0;
-                        break;
                     case 291:
                         if (c.integer(g, v)) m_d.dogleg = v != 0;
                         break;
@@ -535,7 +536,11 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                         break;
                     }
                     case 40: length(g, &m_d.scale); break;
-                    case 10: point(g, m_d.basePoint); break;
+                    case 10: {
+                        AcGePoint3d base;
+                        point(g, base);
+                        break;
+                    }
                     case 41: length(g, &m_d.textHeight); break;
                     case 140: length(g, &m_d.arrowSize); break;
                     case 145: case 142: case 143: case 144: length(g, nullptr); break;
@@ -547,7 +552,10 @@ Acad::ErrorStatus AcDbMLeader::parseGroups(AcDbDxfFiler* problems) {
                     case 304: m_d.text = AcDbDxfFiler::toWide(g); break;
                     case 11: direction(g, m_d.textNormal); break;
                     case 340: m_d.textStyle = handle(g); break;
-                    case 12: point(g, m_d.textLocation); break;
+                    case 12:
+                        point(g, m_d.textLocation);
+                        m_d.textLocationAt = m_d.pointAt.back();
+                        break;
                     case 13:
                         direction(g, m_d.textDirection);
                         m_d.textDirectionAt = m_d.directionAt.back();
@@ -651,6 +659,30 @@ AcGeMatrix3d AcDbMLeader::blockTransform() const {
            AcGeMatrix3d::translation(-blockBase(blockContentId()).asVector());
 }
 
+std::array<AcGePoint3d, 4> AcDbMLeader::TextBox::corners() const {
+    return {topLeft, topLeft + dir * width, topLeft - up * height, topLeft + dir * width - up * height};
+}
+
+bool AcDbMLeader::textBox(TextBox& box) const {
+    if (m_d.contentType != kMTextContent || !m_d.hasText || !(m_d.textHeight > 0.0)) return false;
+    // The width model's box, placed by the attachment (1..9: top left to
+    // bottom right).
+    const AcGeVector3d n = unitOr(m_d.textNormal, AcGeVector3d::kZAxis);
+    box.dir = unitOr(m_d.textDirection, AcGeVector3d::kXAxis);
+    box.up = n.crossProduct(box.dir);
+    AcDbMText model;
+    model.setContents(m_d.text.c_str());
+    model.setTextHeight(m_d.textHeight);
+    model.setWidth(m_d.textWidth);
+    box.width = model.actualWidth();
+    box.height = model.actualHeight();
+    const int a = m_d.textAttachment - 1;
+    box.fx = (a % 3) / 2.0;
+    box.fy = (a / 3) / 2.0;
+    box.topLeft = m_d.textLocation - box.dir * (box.fx * box.width) + box.up * (box.fy * box.height);
+    return true;
+}
+
 Acad::ErrorStatus AcDbMLeader::transformBy(const AcGeMatrix3d& xform) {
     const AcGeVector3d n0 = unitOr(m_d.textNormal, AcGeVector3d::kZAxis);
     if (!kdb::isUniformInPlane(xform, n0)) return Acad::eNotApplicable;
@@ -659,7 +691,28 @@ Acad::ErrorStatus AcDbMLeader::transformBy(const AcGeMatrix3d& xform) {
     const double scale = kdb::inPlaneScale(xform, n0);
     const bool mirror = xform.isMirroring();
     std::vector<GroupEdit> edits;
-    for (int at : m_d.pointAt) edits.push_back(pointEdit(static_cast<size_t>(at), xform * pointAt(g, at)));
+    // Mirrored, the text's box is read again from its readable corner, as a
+    // multiline text's is.
+    TextBox box;
+    const bool reread = mirror && m_d.textLocationAt >= 0 && textBox(box);
+    for (int at : m_d.pointAt)
+        if (!reread || at != m_d.textLocationAt)
+            edits.push_back(pointEdit(static_cast<size_t>(at), xform * pointAt(g, at)));
+    if (reread) {
+        AcGeVector3d d = unitOr(xform * box.dir, box.dir);
+        if (d.x < -1e-12) d = -d;
+        const AcGeVector3d up = kdb::transformNormal(xform, unitOr(m_d.textNormal, AcGeVector3d::kZAxis)).crossProduct(d);
+        // The corner of the mirrored box farthest back along the text and up.
+        AcGePoint3d corner;
+        double best = -1e300;
+        for (const AcGePoint3d& c : box.corners()) {
+            const AcGePoint3d q = xform * c;
+            const double rank = (q - AcGePoint3d::kOrigin).dotProduct(up) - (q - AcGePoint3d::kOrigin).dotProduct(d);
+            if (rank > best) best = rank, corner = q;
+        }
+        const AcGePoint3d location = corner + d * (box.fx * box.width * scale) - up * (box.fy * box.height * scale);
+        edits.push_back(pointEdit(static_cast<size_t>(m_d.textLocationAt), location));
+    }
     for (int at : m_d.directionAt) {
         const AcGeVector3d v = pointAt(g, at).asVector();
         AcGeVector3d d = unitOr(xform * v, v);
@@ -722,21 +775,9 @@ Acad::ErrorStatus AcDbMLeader::getGeomExtents(AcDbExtents& extents) const {
             if (m_d.dogleg) ext.addPoint(leader.lastLeaderPoint + leader.doglegVector * leader.doglegLength);
         }
     }
-    if (m_d.contentType == kMTextContent && m_d.hasText && m_d.textHeight > 0.0) {
-        // The text's box by the width model, placed by its attachment.
-        const AcGeVector3d n = unitOr(m_d.textNormal, AcGeVector3d::kZAxis);
-        const AcGeVector3d d = unitOr(m_d.textDirection, AcGeVector3d::kXAxis), up = n.crossProduct(d);
-        AcDbMText box;
-        box.setContents(m_d.text.c_str());
-        box.setTextHeight(m_d.textHeight);
-        box.setWidth(m_d.textWidth);
-        const double w = box.actualWidth(), h = box.actualHeight();
-        const int a = m_d.textAttachment - 1;
-        const double fx = (a % 3) / 2.0, fy = (a / 3) / 2.0;
-        const AcGePoint3d topLeft = m_d.textLocation - d * (fx * w) + up * (fy * h);
-        for (const AcGePoint3d& p : {topLeft, topLeft + d * w, topLeft - up * h, topLeft + d * w - up * h})
-            ext.addPoint(p);
-    }
+    TextBox box;
+    if (textBox(box))
+        for (const AcGePoint3d& p : box.corners()) ext.addPoint(p);
     if (m_d.contentType == kBlockContent && m_d.hasBlock) {
         AcDbExtents part;
         if (blockExtents(blockContentId(), blockTransform(), part) == Acad::eOk) ext.addExt(part);

@@ -11,6 +11,7 @@
 
 #include "host/db/dbkept.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // leaving out points on the layer "DEFPOINTS" (never drawn);
     // eInvalidExtents when there is no block or nothing in it.
     Acad::ErrorStatus getBlockExtents(AcDbExtents& extents) const;
+    // Copies of the block's entities placed by blockTransform() (the lines,
+    // arrows and texts of a dimension, the cells of a table).
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
 
     // For the database: a copy joining a database gets its own block (the
     // original's contents as placed for the copy), named like the
@@ -91,12 +95,10 @@ public:
     // The measurement (42) as the file gives it; negative when unknown.
     double measurement() const { return m_d.measurement; }
     // Radians: the text's rotation (53), the rotation of a rotated
-    // dimension's line (50), the obliqueness of its extension lines (52),
-    // the horizontal direction (51).
+    // dimension's line (50), the obliqueness of its extension lines (52).
     double textRotation() const { return m_d.textRotation; }
     double rotation() const { return m_d.rotation; }
     double oblique() const { return m_d.oblique; }
-    double horizontalRotation() const { return m_d.horizontalRotation; }
     double leaderLength() const { return m_d.leaderLength; }
     int textAttachment() const { return m_d.attachment; }
     const std::wstring& dimensionStyleName() const { return m_d.styleName; }
@@ -128,8 +130,8 @@ private:
         int pointAt[7] = {-1, -1, -1, -1, -1, -1, -1};
         std::wstring text;
         double measurement = -1.0;
-        double textRotation = 0.0, rotation = 0.0, oblique = 0.0, horizontalRotation = 0.0;
-        int textRotationAt = -1, rotationAt = -1, obliqueAt = -1, horizontalRotationAt = -1;
+        double textRotation = 0.0, rotation = 0.0, oblique = 0.0;
+        int textRotationAt = -1, rotationAt = -1, obliqueAt = -1;
         double leaderLength = 0.0;
         int leaderLengthAt = -1;
         int attachment = 5;
@@ -230,10 +232,8 @@ public:
     // closed filled arrow).
     double arrowSize() const { return m_d.arrowSize; }
     AcDbObjectId arrowSymbolId() const;
-    bool enableLanding() const { return m_d.landing; }
     bool enableDogleg() const { return m_d.dogleg; }
     double scale() const { return m_d.scale; }
-    AcGePoint3d contentBasePoint() const { return m_d.basePoint; }
 
     // Text content.
     bool hasMText() const { return m_d.hasText; }
@@ -261,7 +261,8 @@ public:
     // From the block's coordinates to the world.
     AcGeMatrix3d blockTransform() const;
 
-    // Moves, rotations, uniform scales and mirrors; eNotApplicable for others.
+    // Moves, rotations, uniform scales and mirrors (the text stays readable,
+    // its box mirrored as a whole); eNotApplicable for others.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
 
@@ -271,6 +272,15 @@ protected:
     void copyFieldsTo(AcDbObject* target) const override;
 
 private:
+    // The text's box: its upper left corner, direction and up, size by the
+    // width model, and where the attachment point lies in it (fractions).
+    struct TextBox {
+        AcGePoint3d topLeft;
+        AcGeVector3d dir, up;
+        double width = 0.0, height = 0.0, fx = 0.0, fy = 0.0;
+        std::array<AcGePoint3d, 4> corners() const;
+    };
+    bool textBox(TextBox& box) const;
     struct Data {
         std::vector<Leader> leaders;
         ContentType contentType = kMTextContent;
@@ -278,9 +288,8 @@ private:
         std::int32_t leaderColor = 0;
         double arrowSize = 0.0;
         AcDbHandle arrowBlock;
-        bool landing = true, dogleg = true;
+        bool dogleg = true;
         double scale = 1.0;
-        AcGePoint3d basePoint;
         bool hasText = false;
         std::wstring text;
         AcGePoint3d textLocation;
@@ -300,7 +309,7 @@ private:
         // What a transform rewrites: points, vectors (normalised again),
         // lengths (scaled), the block rotation and the block matrix.
         std::vector<int> pointAt, directionAt, lengthAt, blockScaleAt;
-        int textDirectionAt = -1, textRotationAt = -1, blockRotationAt = -1, blockMatrixAt = -1;
+        int textDirectionAt = -1, textLocationAt = -1, textRotationAt = -1, blockRotationAt = -1, blockMatrixAt = -1;
     } m_d;
 };
 

@@ -3,6 +3,7 @@
 #include "host/db/dbentsio.h"
 
 #include "host/db/database.h"
+#include "host/db/dbannot.h"
 #include "host/db/dbellipse.h"
 #include "host/db/dbtables.h"
 #include "host/db/resbuf.h"
@@ -73,7 +74,7 @@ std::unique_ptr<AcDbEllipse> asEllipse(const AcDbEntity* e) {
 // Places a copy of a block's entity by the block transform m. One that
 // cannot follow m as it is (a circle or an arc under a non-uniform scale)
 // becomes an ellipse; one whose pieces can (a polyline with arcs, a nested
-// reference that the scale skews) is placed as its pieces. Anything else
+// reference that the scale skews, a dimension) is placed as its pieces. Anything else
 // that cannot follow is left out rather than placed wrongly.
 void placeCopy(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet, size_t depth = 0) {
     std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
@@ -86,8 +87,9 @@ void placeCopy(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbVoidPtrArray& ent
         return;
     }
     AcDbVoidPtrArray parts;
-    const bool reference = AcDbBlockReference::cast(e) != nullptr;
-    if ((!reference && (depth > 0 || !AcDbCurve::cast(e))) || depth >= kMaxNesting || e->explode(parts) != Acad::eOk) {
+    const bool drawnByBlock = AcDbBlockReference::cast(e) || KorBlockDrawnEntity::cast(e);
+    if ((!drawnByBlock && (depth > 0 || !AcDbCurve::cast(e))) || depth >= kMaxNesting ||
+        e->explode(parts) != Acad::eOk) {
         for (void* p : parts) delete static_cast<AcDbEntity*>(p);
         return;
     }
@@ -265,16 +267,26 @@ Acad::ErrorStatus AcDbBlockReference::moveGripPointsAt(const AcDbIntArray& indic
     return transformBy(AcGeMatrix3d::translation(offset));
 }
 
-Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
-    const AcDbBlockTableRecord* rec = recordOf(blockTableRecord());
+Acad::ErrorStatus kdb::placeBlockContents(AcDbObjectId block, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet) {
+    const AcDbBlockTableRecord* rec = recordOf(block);
     if (!rec) return Acad::eNotApplicable;
+    // A block that holds itself, directly or through others, is not placed
+    // again inside itself.
+    const NestingGuard guard(block);
+    if (guard.refused) return Acad::eNotApplicable;
     AcDbDatabase* db = rec->database();
-    const AcGeMatrix3d m = blockTransform();
     for (const AcDbObjectId& id : rec->entityIds()) {
         const AcDbEntity* e = AcDbEntity::cast(db->objectPointer(id));
         if (!e || e->isErased() || AcDbAttributeDefinition::cast(e)) continue;
         placeCopy(e, m, entitySet);
     }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
+    if (const Acad::ErrorStatus es = kdb::placeBlockContents(blockTableRecord(), blockTransform(), entitySet);
+        es != Acad::eOk)
+        return es;
     for (AcDbEntity* a : m_attrs.entities()) {
         const AcDbAttribute* attr = AcDbAttribute::cast(a);
         if (!attr || attr->isInvisible()) continue;

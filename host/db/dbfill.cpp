@@ -146,8 +146,6 @@ Acad::ErrorStatus AcDbWipeout::parseGroups(AcDbDxfFiler* problems) {
             case 11: m_d.uAt = c.vector(g, m_d.u); break;
             case 12: m_d.vAt = c.vector(g, m_d.v); break;
             case 13: c.point2d(g, m_d.size); break;
-            case 70: c.integer(g, m_d.displayFlags); break;
-            case 280: c.integer(g, m_d.clipping); break;
             case 71: c.integer(g, m_d.clipType); break;
             case 14: {
                 AcGePoint2d p;

@@ -90,18 +90,11 @@ public:
     AcGePoint3d insertionPoint() const { return m_d.origin; }
     AcGeVector3d uVector() const { return m_d.u; }
     AcGeVector3d vVector() const { return m_d.v; }
-    AcGePoint2d imageSize() const { return m_d.size; }
     int clipBoundaryType() const { return m_d.clipType; }
-    // The clip vertices as stored (pixel coordinates).
-    const std::vector<AcGePoint2d>& clipVertices() const { return m_d.clip; }
     // The clip boundary in world coordinates, as a closed polygon (the
     // first vertex is not repeated at the end; a rectangle gives its four
     // corners). Empty when the boundary has fewer than three corners.
     std::vector<AcGePoint3d> boundary() const;
-    // DXF 70 (1 show image, 2 show when not aligned, 4 use clipping
-    // boundary, 8 transparency on) and 280 (clipping on).
-    int displayFlags() const { return m_d.displayFlags; }
-    bool isClipped() const { return m_d.clipping != 0; }
 
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
@@ -119,7 +112,5 @@ private:
         int originAt = -1, uAt = -1, vAt = -1;
         int clipType = 1;
         std::vector<AcGePoint2d> clip;
-        int displayFlags = 0;
-        int clipping = 0;
     } m_d;
 };

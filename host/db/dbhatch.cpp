@@ -170,11 +170,6 @@ Acad::ErrorStatus AcDbHatch::parseGroups(AcDbDxfFiler* problems) {
                 if (c.integer(g, v)) m_d.solidFill = v != 0;
                 break;
             }
-            case 71: {
-                int v = 0;
-                if (c.integer(g, v)) m_d.associative = v != 0;
-                break;
-            }
             case 91:
                 if (!c.integer(g, loopCount) || loopCount < 0) c.setBroken("bad boundary path count (91)");
                 break;
@@ -340,9 +335,6 @@ Acad::ErrorStatus AcDbHatch::parseGroups(AcDbDxfFiler* problems) {
                 c.real(g, m_d.patternScale);
                 s.patternScale = static_cast<int>(c.index()) - 1;
                 break;
-            case 77:
-                if (c.integer(g, v)) m_d.patternDouble = v != 0;
-                break;
             case 78:
                 if (!c.integer(g, lineCount) || lineCount < 0) {
                     c.setBroken("bad pattern line count (78)");
@@ -387,16 +379,12 @@ Acad::ErrorStatus AcDbHatch::parseGroups(AcDbDxfFiler* problems) {
             case 450:
                 if (c.integer(g, v)) m_d.gradient = v != 0;
                 break;
-            case 452:
-                if (c.integer(g, v)) m_d.gradientOneColor = v != 0;
-                break;
             case 460: {
                 double d = 0.0;
                 if (c.real(g, d)) m_d.gradientAngle = d;
                 s.gradientAngle = static_cast<int>(c.index()) - 1;
                 break;
             }
-            case 461: c.real(g, m_d.gradientShift); break;
             case 463: m_d.gradientColors.emplace_back(); break;
             case 63:
                 if (!m_d.gradientColors.empty() && c.integer(g, v)) m_d.gradientColors.back().colorIndex = v;

@@ -100,12 +100,10 @@ public:
     // The pattern name (2): "SOLID", "ANSI31", ...
     const std::wstring& patternName() const { return m_d.patternName; }
     bool isSolidFill() const { return m_d.solidFill; }
-    bool associative() const { return m_d.associative; }
     HatchStyle hatchStyle() const { return m_d.style; }
     PatternType patternType() const { return m_d.patternType; }
     double patternAngle() const { return m_d.patternAngle; }
     double patternScale() const { return m_d.patternScale; }
-    bool patternDouble() const { return m_d.patternDouble; }
 
     int numLoops() const { return static_cast<int>(m_d.loops.size()); }
     const std::vector<Loop>& loops() const { return m_d.loops; }
@@ -121,14 +119,11 @@ public:
     const std::vector<AcGePoint2d>& seedPoints() const { return m_d.seeds; }
 
     // A gradient fill (450 non-zero): its name (470, "LINEAR" ...), its
-    // colours (the first is what a flat drawing shows), its angle, shift
-    // and whether it is one-coloured (452).
+    // colours (the first is what a flat drawing shows) and its angle.
     bool isGradient() const { return m_d.gradient; }
     const std::wstring& gradientName() const { return m_d.gradientName; }
     const std::vector<GradientColor>& gradientColors() const { return m_d.gradientColors; }
     double gradientAngle() const { return m_d.gradientAngle; }
-    double gradientShift() const { return m_d.gradientShift; }
-    bool gradientOneColor() const { return m_d.gradientOneColor; }
 
     // Any affine transform moves the boundary, the seed points and the
     // pattern with it. Under an uneven scale circular arcs become elliptical
@@ -176,19 +171,16 @@ private:
         AcGeVector3d normal = AcGeVector3d::kZAxis;
         std::wstring patternName;
         bool solidFill = false;
-        bool associative = false;
         HatchStyle style = kNormal;
         PatternType patternType = kPreDefined;
         double patternAngle = 0.0, patternScale = 1.0;
-        bool patternDouble = false;
         std::vector<Loop> loops;
         std::vector<PatternLine> patternLines;
         std::vector<AcGePoint2d> seeds;
         bool gradient = false;
         std::wstring gradientName;
         std::vector<GradientColor> gradientColors;
-        double gradientAngle = 0.0, gradientShift = 0.0;
-        bool gradientOneColor = false;
+        double gradientAngle = 0.0;
         Slots slots;
     } m_d;
 };

@@ -91,8 +91,6 @@ public:
     const std::vector<AcGePoint3d>& controlPoints() const { return m_d.controlPoints; }
     const std::vector<double>& knots() const { return m_d.knots; }
     const std::vector<double>& weights() const { return m_d.weights; }
-    double knotTolerance() const { return m_d.knotTol; }
-    double controlPointTolerance() const { return m_d.controlTol; }
 
     // Fit data as stored.
     bool hasFitData() const { return !m_d.fitPoints.empty(); }

@@ -282,6 +282,36 @@ TEST_F(DbAnnot, ExplodingAReferenceGivesItsDimensionsTheirOwnBlocks) {
     EXPECT_TRUE(near(line.endPoint(), {120, -4, 0}));
 }
 
+TEST_F(DbAnnot, ExplodedADimensionGivesWhatItsBlockDraws) {
+    addDimensionBlock();
+    const AcDbObjectId id = addFromGroups<AcDbDimension>(dimensionGroups());
+    ASSERT_EQ(transform(id, AcGeMatrix3d::translation({0, 10, 0})), Acad::eOk);
+    AcDbVoidPtrArray parts;
+    {
+        AcDbObjectPointer<AcDbDimension> d(id, AcDb::kForRead);
+        ASSERT_EQ(d->explode(parts), Acad::eOk);
+    }
+    std::vector<std::wstring> kinds;
+    for (void* p : parts) kinds.push_back(static_cast<AcDbEntity*>(p)->isA()->name());
+    EXPECT_EQ(kinds, (std::vector<std::wstring>{L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbMText", L"AcDbPoint"}));
+    EXPECT_TRUE(near(AcDbLine::cast(static_cast<AcDbEntity*>(parts[0]))->startPoint(), {0, 8, 0}));
+    for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+    // Under an uneven scale a dimension cannot stay one: a reference holding
+    // it explodes to what it draws.
+    addDimensionBlock(L"*D5");
+    const AcDbObjectId room = addBlock(L"ROOM", {}, 0);
+    addFromGroups<AcDbDimension>(dimensionGroups("*D5"), room);
+    AcDbBlockReference ref({0, 0, 0}, room);
+    ref.setScaleFactors(AcGeScale3d(2.0, 1.0, 1.0));
+    AcDbVoidPtrArray contents;
+    ASSERT_EQ(ref.explode(contents), Acad::eOk);
+    ASSERT_EQ(contents.length(), 5);
+    const AcDbLine* line = AcDbLine::cast(static_cast<AcDbEntity*>(contents[0]));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(near(line->endPoint(), {20, -2, 0}));
+    for (void* p : contents) delete static_cast<AcDbEntity*>(p);
+}
+
 TEST(DbAnnotR12, DimensionsWithoutMarkersGetThoseOfTheirType) {
     struct Row {
         int type;
@@ -425,7 +455,16 @@ TEST_F(DbAnnot, MultileaderContextFollowsItsTransforms) {
         const AcDbMLeader::Leader& leader = m->leaders()[0];
         EXPECT_TRUE(near(leader.lines[0].vertices[0], all * AcGePoint3d(1050.241562773277, 8.17554702864777, 0), 1e-9));
         EXPECT_TRUE(near(leader.lastLeaderPoint, all * AcGePoint3d(1083.321045165764, 23.23924387283501, 0), 1e-9));
-        EXPECT_TRUE(near(m->textLocation(), all * AcGePoint3d(1083.771045165763, 23.34704741990185, 0), 1e-9));
+        // The text's box goes where the box goes; mirrored, it is read from
+        // its readable corner, so its attachment point moves within it.
+        if (!mv.m.isMirroring()) {
+            EXPECT_TRUE(near(m->textLocation(), all * AcGePoint3d(1083.771045165763, 23.34704741990185, 0), 1e-9));
+        }
+        AcDbExtents now, expected = before;
+        expected.transformBy(all);
+        ASSERT_EQ(m->getGeomExtents(now), Acad::eOk);
+        EXPECT_TRUE(near(now.minPoint(), expected.minPoint(), 1e-9));
+        EXPECT_TRUE(near(now.maxPoint(), expected.maxPoint(), 1e-9));
         EXPECT_TRUE(near(AcGePoint3d::kOrigin + m->textDirection(), AcGePoint3d::kOrigin + mv.direction, 1e-12));
         EXPECT_NEAR(m->textHeight(), mv.height, 1e-12);
         EXPECT_NEAR(m->textRotation(), std::atan2(mv.direction.y, mv.direction.x), 1e-12);

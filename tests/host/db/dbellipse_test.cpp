@@ -1,7 +1,11 @@
 // Ellipses: their DXF groups read and written back in place, transforms by
 // any matrix (an uneven scale keeps an ellipse an ellipse), the curve
-// queries, exact extents and intersections with the other curves.
+// queries, exact extents, intersections with the other curves, and crossing
+// selection of ellipses and splines by their curves.
+#include "host/db/database.h"
 #include "host/db/dbellipse.h"
+#include "host/db/dbspline.h"
+#include "host/db/dbtables.h"
 
 #include "dbkinds_testing.h"
 
@@ -340,6 +344,43 @@ TEST(DbEllipseIntersect, WithTheOtherCurvesOnTheCurvesThemselves) {
                 EXPECT_LE(best, r.touching ? 1e-5 : 1e-9) << reversed;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DbEllipseCrossing, AWindowTakesTheCurveOnlyWhereItMeetsIt) {
+    AcDbDatabase db;
+    // x^2/16 + y^2/4 = 1, and a spline arching from (-4, -4) over (0, 0).
+    auto* ellipse = new AcDbEllipse({0, 0, 0}, AcGeVector3d::kZAxis, {4, 0, 0}, 0.5);
+    auto* spline = new AcDbSpline(2, false, false, false, AcGePoint3dArray{{-4, -4, 0}, {0, 4, 0}, {4, -4, 0}}, {}, {});
+    AcDbObjectId e, s;
+    {
+        AcDbObjectPointer<AcDbBlockTableRecord> ms(db.modelSpaceId(), AcDb::kForWrite);
+        ms->appendAcDbEntity(e, ellipse);
+        ellipse->close();
+        ms->appendAcDbEntity(s, spline);
+        spline->close();
+    }
+    struct Row {
+        const char* name;
+        AcGePoint3d a, b;
+        std::vector<AcDbObjectId> found;
+    };
+    const std::vector<Row> rows = {
+        {"in the corner of the ellipse's box, off the curve", {3.6, 1.6, 0}, {3.9, 1.9, 0}, {}},
+        {"across the ellipse's right end", {3.9, -0.1, 0}, {4.1, 0.1, 0}, {e}},
+        {"inside the ellipse, away from both curves", {-1, -1.5, 0}, {1, -1, 0}, {}},
+        {"over the spline's top", {-0.1, -0.1, 0}, {0.1, 0.1, 0}, {s}},
+        {"across both", {-0.1, 1.9, 0}, {0.1, 2.1, 0}, {e}},
+        {"around everything", {-5, -5, 0}, {5, 5, 0}, {e, s}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const AcDbObjectIdArray got = db.entitiesCrossing(r.a, r.b);
+        EXPECT_EQ(std::vector<AcDbObjectId>(got.begin(), got.end()), r.found);
     }
 }
 

@@ -186,14 +186,14 @@ TEST_P(DbKindsDrawing, EveryEntityFollowsTheEditingCommands) {
     struct Move {
         const char* name;
         AcGeMatrix3d m;
-        bool boxFollows;  // its extents are the transformed extents
     };
+    // Texts stay readable under a mirror, their boxes mirrored as a whole:
+    // every entity's extents are its extents transformed.
     const std::vector<Move> moves = {
-        {"move", AcGeMatrix3d::translation({1000, -250, 0}), true},
-        {"rotate", AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis, pivot), true},
-        {"scale", AcGeMatrix3d::scaling(2.0, pivot), true},
-        // Texts stay readable: a mirrored box can be read from the other side.
-        {"mirror", AcGeMatrix3d::mirroring(pivot, pivot + AcGeVector3d(0, 1, 0)), false},
+        {"move", AcGeMatrix3d::translation({1000, -250, 0})},
+        {"rotate", AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis, pivot)},
+        {"scale", AcGeMatrix3d::scaling(2.0, pivot)},
+        {"mirror", AcGeMatrix3d::mirroring(pivot, pivot + AcGeVector3d(0, 1, 0))},
     };
     for (const Move& mv : moves) {
         SCOPED_TRACE(mv.name);
@@ -207,7 +207,7 @@ TEST_P(DbKindsDrawing, EveryEntityFollowsTheEditingCommands) {
             ASSERT_EQ(copy->transformBy(mv.m), Acad::eOk);
             AcDbExtents after;
             ASSERT_EQ(copy->getGeomExtents(after) == Acad::eOk, measured);
-            if (!measured || !mv.boxFollows) continue;
+            if (!measured) continue;
             AcDbExtents expected = before;
             expected.transformBy(mv.m);
             const double size = std::max(1.0, expected.minPoint().distanceTo(expected.maxPoint()));
