@@ -126,9 +126,8 @@ int main(int argc, char** argv) {
         newDrawing = std::make_unique<AcDbDatabase>(true);
         acdbHostApplicationServices()->setWorkingDatabase(newDrawing.get());
     } else {
-        std::error_code ec;
-        if (!fs::is_regular_file(opt.drawing, ec)) {
-            complain("the drawing file " + opt.drawing + " does not exist");
+        if (const std::string problem = korcadDrawingProblem(opt.drawing); !problem.empty()) {
+            complain(problem);
             return 2;
         }
         std::wstring why;

@@ -86,3 +86,11 @@ bool korcadPrepareFolder(const std::string& folder, const std::string& seed, std
     }
     return true;
 }
+
+std::string korcadDrawingProblem(const std::string& drawing) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(drawing, ec);
+    if (st.type() == fs::file_type::not_found) return "the drawing file " + drawing + " does not exist";
+    if (st.type() == fs::file_type::directory) return drawing + " is a folder, not a drawing file";
+    return {};
+}

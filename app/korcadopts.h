@@ -29,3 +29,8 @@ std::string korcadFolder(const std::string& option, const char* envName, const c
 // folder that it lacks (first use). False with a message when the folder
 // cannot be made.
 bool korcadPrepareFolder(const std::string& folder, const std::string& seed, std::string& error);
+
+// What keeps the drawing named on the command line from being read: empty
+// when it is a file, else a message saying that it does not exist or is a
+// folder (other problems are the reader's to tell).
+std::string korcadDrawingProblem(const std::string& drawing);

@@ -3,6 +3,7 @@
 // entity names and the R-tree of model-space extents.
 #include "host/db/database.h"
 
+#include "host/db/dbannot.h"
 #include "host/db/dbdict.h"
 #include "host/db/dbents.h"
 #include "host/db/dbraw.h"
@@ -163,8 +164,9 @@ void AcDbDatabase::placeObject(std::uint32_t slot, AcDbObject* obj, bool isNew) 
 Acad::ErrorStatus AcDbDatabase::addOwnedObject(AcDbObjectId& id, AcDbObject* obj, AcDbObjectId owner) {
     if (!obj) return Acad::eNullObjectPointer;
     if (!obj->m_id.isNull()) return Acad::eAlreadyInDb;
-    while (m_handles->find(m_nextHandle)) ++m_nextHandle;
-    const std::uint32_t slot = newSlot(AcDbHandle(m_nextHandle));
+    const AcDbHandle handle = handseed();
+    const std::uint32_t slot = newSlot(handle);
+    m_nextHandle = handle.value() + 1;
     placeObject(slot, obj, true);
     obj->m_ownerId = owner;
     id = obj->m_id;
@@ -220,6 +222,13 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
     if (!createIfNotFound) return Acad::eKeyNotFound;
     id = AcDbObjectId::fromParts(m_serial, newSlot(handle));
     return Acad::eOk;
+}
+
+AcDbHandle AcDbDatabase::handseed() const {
+    for (std::uint64_t h = m_nextHandle;; ++h) {
+        if (h == 0 || h > kMaxHandle) h = 1;
+        if (!m_handles->find(h)) return AcDbHandle(h);
+    }
 }
 
 void AcDbDatabase::setHandseed(AcDbHandle seed) {
@@ -582,6 +591,7 @@ void AcDbDatabase::noteEntityAppended(AcDbObjectId id) {
     if (const AcDbObject* obj = m_slots[id.slot()].obj) {
         if (const auto* pline = AcDb2dPolyline::cast(obj)) pline->sequenceEndId();
         else if (const auto* ref = AcDbBlockReference::cast(obj)) ref->sequenceEndId();
+        else if (auto* drawn = KorBlockDrawnEntity::cast(obj)) drawn->joinDatabase();
     }
     noteExtentsChanged(id);
 }

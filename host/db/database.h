@@ -80,9 +80,14 @@ public:
     // The id of the object with the handle; with createIfNotFound a slot is
     // reserved for a handle not yet loaded (a forward reference).
     Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle);
-    // The next handle that a new object takes ($HANDSEED). Setting it never
-    // goes below a handle in use.
-    AcDbHandle handseed() const { return AcDbHandle(m_nextHandle); }
+    // Handles run from 1 to kMaxHandle: half the 64-bit range, the handles
+    // a file may carry (the reader replaces larger ones), so that no handle
+    // given to a new object is one that the next reading would replace.
+    static constexpr std::uint64_t kMaxHandle = 0x7FFFFFFFFFFFFFFFull;
+    // The next handle that a new object takes ($HANDSEED): the seed, or the
+    // first free handle after it; past kMaxHandle, the lowest free handle.
+    // Setting the seed never goes below a handle in use.
+    AcDbHandle handseed() const;
     void setHandseed(AcDbHandle seed);
 
     // Makes room for about count more objects, so that loading a drawing
@@ -175,6 +180,16 @@ public:
     const AcDbDxfGroups& dxfHeader() const { return m_header; }
     AcDbDxfGroups& dxfClasses() { return m_classes; }
     const AcDbDxfGroups& dxfClasses() const { return m_classes; }
+    // Sections of the file other than those six (THUMBNAILIMAGE, ACDSDATA
+    // ...), kept as their groups and written back where they stood: after
+    // the section of the six that came before them (after == -1: first).
+    struct OtherSection {
+        std::string name;
+        int after = -1;  // 0 HEADER, 1 CLASSES, 2 TABLES, 3 BLOCKS, 4 ENTITIES, 5 OBJECTS
+        AcDbDxfGroups groups;
+    };
+    std::vector<OtherSection>& dxfOtherSections() { return m_otherSections; }
+    const std::vector<OtherSection>& dxfOtherSections() const { return m_otherSections; }
     // The value groups of one header variable ("$LTSCALE"); empty when absent.
     AcDbDxfGroups headerVariable(std::string_view name) const;
     // Replaces the value groups of a variable, appending it when absent.
@@ -255,6 +270,7 @@ private:
     AcDbObjectId m_nod;
     AcDbDxfGroups m_header;
     AcDbDxfGroups m_classes;
+    std::vector<OtherSection> m_otherSections;
     std::unique_ptr<Spatial> m_spatial;
     mutable AcDbObjectId m_modelSpaceCache;
 };

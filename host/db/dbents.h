@@ -25,6 +25,8 @@ struct KeptGroup {
     AcDbDxfGroup group;
 };
 using KeptGroups = std::vector<KeptGroup>;
+// The integer of the first kept group with the code, or fallback.
+int keptInt(const KeptGroups& kept, int code, int fallback);
 
 // One primitive piece of a curve: a straight piece or a circular arc, as a
 // function of the curve's parameter over [p0, p1] (either end may be
@@ -64,6 +66,8 @@ struct AttributeData {
     std::wstring tag;
     int flags = 0;
     int fieldLength = 0;
+    bool hasVersion = false;  // the file gave the subclass's version (280)
+    int version = 0;
 };
 
 // Makes a point of two coordinates and an elevation.
@@ -453,6 +457,10 @@ public:
     // frame control point, 32 3D polyline vertex, 64 mesh vertex, 128 face record.
     int vertexFlags() const { return m_d.flags; }
     Acad::ErrorStatus setVertexFlags(int flags);
+    // A polyface mesh's face record (flag 128): the vertex number of corner
+    // 0..3 (DXF 71 to 74, counted from 1; negative when the edge from that
+    // corner is hidden; 0 for no corner).
+    int faceVertexAt(int corner) const { return kdb::keptInt(m_d.kept, 71 + (corner & 3), 0); }
 
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -553,6 +561,9 @@ public:
     // DXF 70 (1 closed, 8 3D polyline, 16 polygon mesh, 64 polyface mesh ...).
     int polylineFlags() const { return m_d.flags; }
     bool is3d() const { return (m_d.flags & (8 | 16 | 64)) != 0; }
+    // A polygon mesh's vertex counts in M and N (DXF 71, 72; 0 when not given).
+    int meshMCount() const { return kdb::keptInt(m_d.kept, 71, 0); }
+    int meshNCount() const { return kdb::keptInt(m_d.kept, 72, 0); }
 
     std::vector<kdb::CurvePiece> pieces() const override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
@@ -648,8 +659,9 @@ protected:
     friend class AcDbBlockReference;  // explodes attributes into texts
     void copyFieldsTo(AcDbObject* target) const override;
     // Fields that subclasses read in their own section ("AcDbAttribute"):
-    // reads group g when it belongs to the subclass.
-    virtual bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker);
+    // reads group g when it belongs to the subclass; first when g is the
+    // first group of that section.
+    virtual bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first);
     virtual void writeSubclassSection(AcDbDxfFiler* filer) const;
     virtual const char* subclassMarker() const { return nullptr; }
     void writeKept(AcDbDxfFiler* filer, const std::string& marker) const;
@@ -700,7 +712,7 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
-    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker) override;
+    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) override;
     void writeSubclassSection(AcDbDxfFiler* filer) const override;
     const char* subclassMarker() const override { return "AcDbAttributeDefinition"; }
 
@@ -734,7 +746,7 @@ public:
 
 protected:
     void copyFieldsTo(AcDbObject* target) const override;
-    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string& marker) override;
+    bool readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) override;
     void writeSubclassSection(AcDbDxfFiler* filer) const override;
     const char* subclassMarker() const override { return "AcDbAttribute"; }
 
@@ -805,6 +817,7 @@ protected:
 
 private:
     std::vector<std::wstring> wrappedLines() const;
+    AcGeVector3d readDirection() const;
     struct Data {
         std::wstring contents;
         AcGePoint3d location;
@@ -820,6 +833,7 @@ private:
         bool readRotation = false;   // the file gave 50
         bool readDirection = false;  // the file gave 11
         double readRotationValue = 0.0;
+        AcGeVector3d readDirectionValue;  // 11 as the file gave it
         kdb::KeptGroups kept;
     } m_d;
 };
@@ -870,8 +884,9 @@ public:
     Acad::ErrorStatus getGripPoints(AcGePoint3dArray& points) const override;
     Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
     // Copies of the block's entities placed by the block transform (attribute
-    // definitions left out, nested references kept as references), then the
-    // reference's visible attributes as texts.
+    // definitions left out, nested references kept as references; under an
+    // uneven scale circles and arcs become ellipses and polylines with arcs
+    // their segments), then the reference's visible attributes as texts.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

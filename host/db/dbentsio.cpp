@@ -4,12 +4,21 @@
 #include "host/db/dbentsio.h"
 
 #include "host/db/database.h"
+#include "host/db/dbannot.h"
 
 #include <cmath>
 #include <limits>
 #include <cwctype>
 
 namespace kdb {
+
+int keptInt(const KeptGroups& kept, int code, int fallback) {
+    for (const KeptGroup& k : kept) {
+        std::int64_t v = 0;
+        if (k.group.code == code) return AcDbDxfFiler::parseInt(k.group, v) ? static_cast<int>(v) : fallback;
+    }
+    return fallback;
+}
 
 // --- Reading ---
 
@@ -18,8 +27,7 @@ const AcDbDxfGroup* GroupReader::next() {
         const AcDbDxfGroup* g = m_filer->peek();
         if (!g || g->code == 1001) return nullptr;
         m_filer->nextGroup();
-        if (g->code == 101) m_marker = kEmbeddedMarker;
-        if (g->code == 100 && m_marker != kEmbeddedMarker) {
+        if (g->code == 100) {
             m_marker = g->text;
             m_markers.push_back(g->text);
             continue;
@@ -101,7 +109,7 @@ void writeForeignKept(AcDbDxfFiler* filer, const KeptGroups& kept, std::initiali
         for (const std::string& o : own) mine = mine || o == k.marker;
         if (mine) continue;
         if (k.marker != current) {
-            if (k.marker != kEmbeddedMarker) writeMarker(filer, k.marker);
+            writeMarker(filer, k.marker);
             current = k.marker;
         }
         filer->writeGroup(k.group.code, k.group.text);
@@ -418,4 +426,5 @@ void acdbRegisterEntityClasses() {
     AcDbAttribute::desc();
     AcDbMText::desc();
     AcDbBlockReference::desc();
+    korRegisterDrawingKindClasses();
 }

@@ -13,9 +13,6 @@
 namespace kdb {
 
 constexpr double kDegPerRad = 180.0 / kge::kPi;
-// The marker under which groups after a 101 group (an embedded object) are
-// kept; they are written back as they came, without a 100 group.
-inline const std::string kEmbeddedMarker = "{101}";
 
 // Reads the groups after the parent classes' groups, up to the end of the
 // object or the start of the extended data (1001). Subclass markers (100)
@@ -101,5 +98,9 @@ bool isUniformInPlane(const AcGeMatrix3d& m, const AcGeVector3d& normal);
 double inPlaneScale(const AcGeMatrix3d& m, const AcGeVector3d& normal);
 
 std::wstring widen(const std::string& utf8);
+
+// Copies of a block's entities (attribute definitions left out) placed by
+// m, appended to entitySet: what exploding a reference or a dimension gives.
+Acad::ErrorStatus placeBlockContents(AcDbObjectId block, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet);
 
 }  // namespace kdb

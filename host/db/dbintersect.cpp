@@ -5,7 +5,9 @@
 // cable run along a device's side does not meet the side "twice"), while
 // pieces of one line or circle that only touch end to end give that point.
 // Points found twice (a shared vertex) are given once.
+#include "host/db/dbellipse.h"
 #include "host/db/dbentsio.h"
+#include "host/db/dbspline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +202,15 @@ Acad::ErrorStatus AcDbCurve::intersectWith(const AcDbEntity* other, AcDb::Inters
     const AcDbCurve* curve = AcDbCurve::cast(other);
     if (!other) return Acad::eNullEntityPointer;
     if (!curve) return Acad::eNotApplicable;
+    // Ellipses and splines find the points on themselves, whichever curve
+    // asks: their pieces only follow them to a tolerance.
+    const auto byFormula = [](const AcDbCurve* c) { return AcDbEllipse::cast(c) || AcDbSpline::cast(c); };
+    if (byFormula(curve) && !byFormula(this)) {
+        const AcDb::Intersect swapped = type == AcDb::kExtendThis  ? AcDb::kExtendArg
+                                        : type == AcDb::kExtendArg ? AcDb::kExtendThis
+                                                                   : type;
+        return curve->intersectWith(this, swapped, points);
+    }
     std::vector<CurvePiece> mine = pieces(), theirs = curve->pieces();
     if (type == AcDb::kExtendThis || type == AcDb::kExtendBoth) extendEnds(mine, isClosed());
     if (type == AcDb::kExtendArg || type == AcDb::kExtendBoth) extendEnds(theirs, curve->isClosed());

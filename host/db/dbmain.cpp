@@ -164,6 +164,16 @@ void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
     xdata.pack(nullptr, nullptr);
 }
 
+void AcDbDxfFiler::splitOffEmbedded(AcDbDxfGroups& embedded) {
+    for (size_t i = m_pos; i < m_groups.size(); ++i) {
+        if (m_groups[i].code != 101) continue;
+        embedded.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(i)),
+                        std::make_move_iterator(m_groups.end()));
+        m_groups.resize(i);
+        return;
+    }
+}
+
 static std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -824,6 +834,7 @@ void AcDbEntity::copyFieldsTo(AcDbObject* target) const {
     t->m_linetypeScale = m_linetypeScale;
     t->m_visibility = m_visibility;
     t->m_unmodeled = m_unmodeled;
+    t->m_embedded = m_embedded ? std::make_unique<AcDbDxfGroups>(*m_embedded) : nullptr;
 }
 
 static bool isCommonEntityCode(int code) {
@@ -902,10 +913,42 @@ bool AcDbEntity::readEntityGroup(const AcDbDxfGroup& g) {
     return false;
 }
 
+int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback) {
+    for (const AcDbDxfGroup& g : groups) {
+        std::int64_t v = 0;
+        if (g.code == code) return AcDbDxfFiler::parseInt(g, v) ? static_cast<int>(v) : fallback;
+    }
+    return fallback;
+}
+
+void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value) {
+    for (AcDbDxfGroup& g : groups) {
+        if (g.code == code) {
+            g.text = std::to_string(value);
+            return;
+        }
+    }
+    groups.push_back({code, std::to_string(value)});
+}
+
+int AcDbEntity::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -1); }
+
+Acad::ErrorStatus korSetLineWeightGroup(AcDbObject* obj, AcDbDxfGroups& groups, int weight) {
+    if (weight < -3 || weight > 211) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = obj->assertWriteEnabled();
+    if (es == Acad::eOk) korSetDxfGroupInt(groups, 370, weight);
+    return es;
+}
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(int weight) { return korSetLineWeightGroup(this, m_unmodeled, weight); }
+
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
     if (es != Acad::eOk) return es;
     m_readCommon = 0;
+    AcDbDxfGroups embedded;
+    filer->splitOffEmbedded(embedded);
+    m_embedded = embedded.empty() ? nullptr : std::make_unique<AcDbDxfGroups>(std::move(embedded));
     const AcDbDxfGroup* first = filer->peek();
     const bool marked = first && first->code == 100 && first->text == "AcDbEntity";
     if (marked) filer->nextGroup();
@@ -915,6 +958,10 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         if (!readEntityGroup(*g)) m_unmodeled.push_back(*g);
     }
     return Acad::eOk;
+}
+
+void AcDbEntity::dropProxyGraphics() {
+    std::erase_if(m_unmodeled, [](const AcDbDxfGroup& g) { return g.code == 92 || g.code == 160 || g.code == 310; });
 }
 
 Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
@@ -927,5 +974,6 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     if (m_linetypeScale != 1.0) filer->writeReal(48, m_linetypeScale);
     if (m_visibility == AcDb::kInvisible) filer->writeInt(60, 1);
     filer->writeGroups(m_unmodeled);
+    filer->setEmbeddedToWrite(m_embedded.get());
     return Acad::eOk;
 }

@@ -11,6 +11,7 @@
 #include "host/ge/ge.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -216,6 +217,15 @@ struct AcDbDxfGroup {
 };
 using AcDbDxfGroups = std::vector<AcDbDxfGroup>;
 
+// The integer of the first group with the code, or fallback when there is
+// none (or it is not an integer); and setting it in place (appended when
+// there is none). For values kept among a class's unmodelled groups.
+int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback);
+void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value);
+// Sets a lineweight (370, -3 .. 211) among the unmodelled groups of an
+// object open for write; eInvalidInput for another value.
+Acad::ErrorStatus korSetLineWeightGroup(AcDbObject* obj, AcDbDxfGroups& groups, int weight);
+
 // The stream an object reads its fields from or writes them to. Reading: the
 // groups of one object after its 0/TYPE group, up to (not including) the next
 // 0 group. Writing: the object appends its groups after the 0/TYPE group,
@@ -271,8 +281,11 @@ public:
     // The handle of the object id, "0" for a null or unknown id.
     void writeObjectId(int code, AcDbObjectId id);
     void writeGroups(const AcDbDxfGroups& groups) { m_groups.insert(m_groups.end(), groups.begin(), groups.end()); }
-    // The written groups, followed by the extended data set with setXDataToWrite.
+    // The written groups, followed by the embedded object and the extended
+    // data set with setEmbeddedToWrite and setXDataToWrite.
     AcDbDxfGroups takeGroups() {
+        if (m_embeddedOut) m_groups.insert(m_groups.end(), m_embeddedOut->begin(), m_embeddedOut->end());
+        m_embeddedOut = nullptr;
         m_groups.insert(m_groups.end(), m_xdataOut.begin(), m_xdataOut.end());
         m_xdataOut.clear();
         return std::move(m_groups);
@@ -288,6 +301,14 @@ public:
     // Writing: extended data that takeGroups appends after every other group,
     // since it comes last in an object however its classes write.
     void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
+    // Reading: removes an embedded object (a 101 group and all after it, up
+    // to the extended data) from the groups still to read, into embedded.
+    // Its groups reuse the entity's codes with other meanings (an MTEXT's
+    // columns, an attribute's multi-line text), so no class reads them.
+    void splitOffEmbedded(AcDbDxfGroups& embedded);
+    // Writing: an embedded object that takeGroups writes after the object's
+    // own groups, where it stood (the groups must outlive takeGroups).
+    void setEmbeddedToWrite(const AcDbDxfGroups* embedded) { m_embeddedOut = embedded; }
 
 private:
     AcDbDatabase* m_db;
@@ -298,6 +319,7 @@ private:
     std::vector<std::string> m_problems;
     AcDbHandle m_handle;
     AcDbDxfGroups m_xdataOut;
+    const AcDbDxfGroups* m_embeddedOut = nullptr;
 };
 
 // DXF groups packed into one buffer (code, length and text of each). Most
@@ -473,6 +495,11 @@ public:
     Acad::ErrorStatus setLinetype(const wchar_t* name, bool doSubents = true);
     double linetypeScale() const { return m_linetypeScale; }
     Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+    // Lineweight (DXF 370) in hundredths of a millimetre, or -1 by layer
+    // (when the file gives none), -2 by block, -3 the drawing's default.
+    int lineWeight() const;
+    // eInvalidInput for a value outside -3 .. 211.
+    Acad::ErrorStatus setLineWeight(int weight);
     AcDb::Visibility visibility() const { return m_visibility; }
     Acad::ErrorStatus setVisibility(AcDb::Visibility v, bool doSubents = true);
     // Layer, colour, linetype, linetype scale and visibility of another entity.
@@ -505,6 +532,10 @@ protected:
     // false when the code is not one. Subclasses call it for stray common
     // groups that R12 files place among the geometry.
     bool readEntityGroup(const AcDbDxfGroup& group);
+    // Forgets the picture (proxy graphics: 92 or 160, and 310) that a file
+    // gave the entity for programs that do not know its kind; a transform
+    // makes it show the entity where it no longer is.
+    void dropProxyGraphics();
 
 private:
     KorName m_layer = L"0";
@@ -515,6 +546,8 @@ private:
     // While reading: which of the groups above the file has given already.
     std::uint8_t m_readCommon = 0;
     AcDbDxfGroups m_unmodeled;  // AcDbEntity groups we keep verbatim (370, 420, 440 ...)
+    // The embedded object (101 ...) as read; few entities have one.
+    std::unique_ptr<AcDbDxfGroups> m_embedded;
 };
 
 // Opening by id. acdbOpenObject checks the class: eWrongObjectType (and a

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Below this a transformed text direction is the same direction, changed
+// only by rounding: the entity was moved or scaled, not turned.
+constexpr double kTurnTolerance = 1e-12;
+
 // A text box: origin at the start of the baseline, unit direction along the
 // baseline and up, width and height (world coordinates).
 struct Frame {
@@ -263,11 +267,14 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform) {
     const Frame t = transformFrame(w, xform, sd, su);
     const AcGeVector3d n2 = kdb::transformNormal(xform, m_t.normal);
     const AcGeVector3d dirOcs = kdb::wcsToOcs(n2) * t.dir;
+    // A move leaves the rotation as the file gave it, bit for bit.
+    const bool turned = (t.dir - w.dir).length() > kTurnTolerance || (n2 - m_t.normal).length() > kTurnTolerance;
     m_t.normal = n2;
     m_t.height *= su;
     if (su > 0.0) m_t.widthFactor *= sd / su;
     m_t.thickness *= (xform * AcGeVector3d::kZAxis).length();
-    m_t.rotationDeg = kge::normalizeAngle(std::atan2(dirOcs.y, dirOcs.x)) * kdb::kDegPerRad;
+    if (turned)
+        m_t.rotationDeg = kge::normalizeAngle(std::atan2(dirOcs.y, dirOcs.x)) * kdb::kDegPerRad;
     const AcGePoint3d origin = kdb::wcsToOcsPoint(t.origin, n2);
     m_t.position = origin;
     if (m_t.hMode == 3 || m_t.hMode == 5) {
@@ -296,7 +303,7 @@ Acad::ErrorStatus AcDbText::moveGripPointsAt(const AcDbIntArray& indices, const 
     return Acad::eOk;
 }
 
-bool AcDbText::readSubclassGroup(AcDbDxfFiler*, const AcDbDxfGroup&, const std::string&) { return false; }
+bool AcDbText::readSubclassGroup(AcDbDxfFiler*, const AcDbDxfGroup&, bool) { return false; }
 
 void AcDbText::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbText");
@@ -311,13 +318,21 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_t = TextData();
     kdb::GroupReader r(filer, std::wcscmp(isA()->dxfName(), L"TEXT") == 0 ? "TEXT" : "ATTRIB/ATTDEF");
+    // Only the text's own sections are read: the sections of other classes
+    // (an attribute's AcDbXrecord) reuse 2, 10, 40, 70 with other meanings.
+    const char* own = subclassMarker();
+    std::string section;
+    bool first = true;
     while (const AcDbDxfGroup* at = r.next()) {
         const AcDbDxfGroup& g = *at;
-        if (r.marker() == kdb::kEmbeddedMarker) {
+        first = r.marker() != section;
+        section = r.marker();
+        const bool ownPart = own && section == own;
+        if ((r.unmarked() || ownPart) && readSubclassGroup(filer, g, first && ownPart)) continue;
+        if (!r.unmarked() && section != "AcDbText") {
             r.keep(g, m_t.kept);
             continue;
         }
-        if (readSubclassGroup(filer, g, r.marker())) continue;
         switch (g.code) {
             case 1: m_t.text = AcDbDxfFiler::toWide(g); break;
             case 7: m_t.styleName = AcDbDxfFiler::toWide(g); break;
@@ -404,19 +419,28 @@ Acad::ErrorStatus assignFieldLength(AcDbObject* obj, int& field, int n) {
     return Acad::eOk;
 }
 
-// The groups that definitions and attributes share: the tag (2), the flags
-// (70), the field length (73) and the vertical alignment (74), which these
-// subclasses carry in place of the text's.
+// The groups that definitions and attributes share: the version (a 280
+// first in the section; a later 280 is the position lock), the tag (2), the
+// flags (70), the field length (73) and the vertical alignment (74), which
+// these subclasses carry in place of the text's.
 bool readAttributeGroup(AcDbDxfFiler* filer, const char* type, const AcDbDxfGroup& g, kdb::AttributeData& a,
-                        int& vMode) {
+                        int& vMode, bool first) {
     kdb::GroupReader r(filer, type);
     switch (g.code) {
+        case 280:
+            if (!first) return false;
+            a.hasVersion = r.integer(g, a.version);
+            return a.hasVersion;
         case 2: a.tag = AcDbDxfFiler::toWide(g); return true;
         case 70: r.integer(g, a.flags); return true;
         case 73: r.integer(g, a.fieldLength); return true;
         case 74: r.integer(g, vMode); return true;
         default: return false;
     }
+}
+
+void writeAttributeVersion(AcDbDxfFiler* filer, const kdb::AttributeData& a) {
+    if (a.hasVersion) filer->writeInt(280, a.version);
 }
 
 void writeAttributeGroups(AcDbDxfFiler* filer, const kdb::AttributeData& a, int vMode) {
@@ -452,16 +476,17 @@ Acad::ErrorStatus AcDbAttributeDefinition::setPreset(bool on) { return setFlag(t
 
 Acad::ErrorStatus AcDbAttributeDefinition::setFieldLength(int n) { return assignFieldLength(this, m_a.fieldLength, n); }
 
-bool AcDbAttributeDefinition::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string&) {
+bool AcDbAttributeDefinition::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) {
     if (g.code == 3) {
         m_a.prompt = AcDbDxfFiler::toWide(g);
         return true;
     }
-    return readAttributeGroup(filer, "ATTDEF", g, m_a, m_t.vMode);
+    return readAttributeGroup(filer, "ATTDEF", g, m_a, m_t.vMode, first);
 }
 
 void AcDbAttributeDefinition::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbAttributeDefinition");
+    writeAttributeVersion(filer, m_a);
     filer->writeString(3, m_a.prompt);
     writeAttributeGroups(filer, m_a, m_t.vMode);
     writeKept(filer, "AcDbAttributeDefinition");
@@ -502,12 +527,13 @@ Acad::ErrorStatus AcDbAttribute::setAttributeFromBlock(const AcDbAttributeDefini
     return transformBy(blockTransform);
 }
 
-bool AcDbAttribute::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, const std::string&) {
-    return readAttributeGroup(filer, "ATTRIB", g, m_a, m_t.vMode);
+bool AcDbAttribute::readSubclassGroup(AcDbDxfFiler* filer, const AcDbDxfGroup& g, bool first) {
+    return readAttributeGroup(filer, "ATTRIB", g, m_a, m_t.vMode, first);
 }
 
 void AcDbAttribute::writeSubclassSection(AcDbDxfFiler* filer) const {
     kdb::writeMarker(filer, "AcDbAttribute");
+    writeAttributeVersion(filer, m_a);
     writeAttributeGroups(filer, m_a, m_t.vMode);
     writeKept(filer, "AcDbAttribute");
 }
@@ -726,7 +752,8 @@ Acad::ErrorStatus AcDbMText::transformBy(const AcGeMatrix3d& xform) {
     double fx, fy;
     attachmentFractions(m_d.attachment, fx, fy);
     m_d.location = t.origin + t.dir * (fx * t.width) + t.up * (fy * t.height);
-    m_d.direction = t.dir;
+    // A move leaves the direction as the file gave it, bit for bit.
+    if ((t.dir - f.dir).length() > kTurnTolerance) m_d.direction = t.dir;
     m_d.normal = kdb::transformNormal(xform, m_d.normal);
     m_d.height *= su;
     m_d.width *= sd;
@@ -743,12 +770,20 @@ Acad::ErrorStatus AcDbMText::moveGripPointsAt(const AcDbIntArray& indices, const
     return setLocation(m_d.location + offset);
 }
 
+// The unit direction that the groups read give: 11 when it is not zero,
+// else the rotation 50 about the normal, else the X axis.
+AcGeVector3d AcDbMText::readDirection() const {
+    if (m_d.readDirection && !m_d.readDirectionValue.isZeroLength()) return m_d.readDirectionValue.normal();
+    if (!m_d.readRotation) return AcGeVector3d::kXAxis;
+    const double r = m_d.readRotationValue;
+    return kdb::ocsToWcs(m_d.normal) * AcGeVector3d(std::cos(r), std::sin(r), 0.0);
+}
+
 Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfInFields(filer); es != Acad::eOk) return es;
     m_d = Data();
     kdb::GroupReader r(filer, "MTEXT");
     std::wstring chunks, last;
-    bool hasDirection = false;
     int attachment = kTopLeft, flow = kLtoR, spacing = kAtLeast;
     while (const AcDbDxfGroup* at = r.next()) {
         const AcDbDxfGroup& g = *at;
@@ -760,10 +795,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
             case 11: {
                 AcGePoint3d d;
                 r.point(g, d);
-                if (!d.asVector().isZeroLength()) {
-                    m_d.direction = d.asVector().normal();
-                    hasDirection = true;
-                }
+                m_d.readDirectionValue = d.asVector();
                 m_d.readDirection = true;
                 break;
             }
@@ -791,10 +823,7 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* filer) {
     m_d.attachment = static_cast<AttachmentPoint>(attachment);
     m_d.flow = flow >= kLtoR && flow <= kByStyle ? static_cast<FlowDirection>(flow) : kLtoR;
     m_d.spacingStyle = spacing == kExactly ? kExactly : kAtLeast;
-    if (!hasDirection && m_d.readRotation) {
-        const double r0 = m_d.readRotationValue;
-        m_d.direction = kdb::ocsToWcs(m_d.normal) * AcGeVector3d(std::cos(r0), std::sin(r0), 0.0);
-    }
+    m_d.direction = readDirection();
     return Acad::eOk;
 }
 
@@ -816,11 +845,14 @@ Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeString(1, std::wstring_view(m_d.contents).substr(pos));
     filer->writeString(7, m_d.styleName);
     kdb::writeNormal(filer, m_d.normal);
-    // The direction as the file gave it: 11, or only the rotation 50.
+    // The direction as the file gave it, until the text is turned: 11 as
+    // read (not made a unit vector), or only the rotation 50.
+    const bool unchanged = m_d.direction.x == readDirection().x && m_d.direction.y == readDirection().y &&
+                           m_d.direction.z == readDirection().z;
     const bool unchangedRotation =
-        m_d.readRotation && std::fabs(kge::normalizeAngle(m_d.readRotationValue) - rotation()) < 1e-12;
-    if (m_d.readDirection || !m_d.readRotation)
-        filer->writePoint(11, AcGePoint3d(m_d.direction.x, m_d.direction.y, m_d.direction.z));
+        m_d.readRotation && (unchanged || std::fabs(kge::normalizeAngle(m_d.readRotationValue) - rotation()) < 1e-12);
+    const AcGeVector3d dir = m_d.readDirection && unchanged ? m_d.readDirectionValue : m_d.direction;
+    if (m_d.readDirection || !m_d.readRotation) filer->writePoint(11, AcGePoint3d(dir.x, dir.y, dir.z));
     if (m_d.readRotation) filer->writeReal(50, unchangedRotation ? m_d.readRotationValue : rotation());
     filer->writeInt(73, m_d.spacingStyle);
     filer->writeReal(44, m_d.spacingFactor);

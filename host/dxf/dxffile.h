@@ -6,9 +6,12 @@
 // model are kept verbatim, handles are kept. A damaged file loads as far as
 // it can; each problem is reported with its line.
 //
-// Writing produces AC1021 (UTF-8, LF line ends) with the four sections in
-// their standard order; a file is written to a temporary name in the same
-// folder and renamed into place when complete.
+// Writing produces AC1021 (UTF-8, LF line ends), or the drawing's own
+// version when it was read from an R2013 or later file (AC1027, AC1032,
+// also UTF-8), with the six sections in their standard order and the
+// sections kept as read (THUMBNAILIMAGE, ACDSDATA) after the one they
+// followed; a file is written to a temporary name in the same folder and
+// renamed into place when complete.
 #pragma once
 
 #include "host/db/dbmain.h"
@@ -29,7 +32,7 @@
 Acad::ErrorStatus korReadDxf(AcDbDatabase* db, const std::filesystem::path& path, KorDxfReport* report);
 Acad::ErrorStatus korReadDxfFromMemory(AcDbDatabase* db, std::string_view text, KorDxfReport* report);
 
-// Writes db as AC1021 DXF. eFileAccessErr when the file cannot be written
+// Writes db as DXF. eFileAccessErr when the file cannot be written
 // (the previous file of that name, if any, is then left as it was).
 Acad::ErrorStatus korWriteDxf(const AcDbDatabase* db, const std::filesystem::path& path, KorDxfReport* report);
 Acad::ErrorStatus korWriteDxfToString(const AcDbDatabase* db, std::string& text, KorDxfReport* report);

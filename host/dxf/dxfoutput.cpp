@@ -49,6 +49,11 @@ KorDxfOutput::~KorDxfOutput() {
 
 bool KorDxfOutput::openFile(const std::filesystem::path& path) {
     m_target = path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        m_error = path.string() + " is a folder, not a drawing file";
+        return false;
+    }
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     std::string name = ".";

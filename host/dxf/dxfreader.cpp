@@ -24,10 +24,6 @@
 
 namespace {
 
-// Handles from a file are kept below half the 64-bit range, so that the
-// handles given to new objects after them can never wrap around to null.
-constexpr std::uint64_t kMaxFileHandle = 0x7FFFFFFFFFFFFFFFull;
-
 enum class Section { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
 
 // One object as read: its type (the 0 group), where it starts and its groups.
@@ -124,6 +120,8 @@ private:
     // --- sections ---
     void readHeader();
     void readClasses();
+    void readRawSection(const std::string& name, AcDbDxfGroups& groups);
+    void readOtherSection(const std::string& name, int after);
     void readTables();
     void readTable(Item& tableItem);
     void readBlocks();
@@ -141,7 +139,6 @@ private:
     // Adds the object with the item's handle (or a new one when it has none
     // or the handle is taken). The object is left open for write.
     bool registerObject(AcDbObject* obj, const Item& item, AcDbHandle handle, AcDbObjectId& id);
-    AcDbHandle freeHandle();
     AcDbHandle itemHandle(const Item& item);
 
     // --- entities in blocks ---
@@ -158,6 +155,7 @@ private:
     AcDbObjectId ensureBlock(const wchar_t* name);
     void completeDrawing();
     void completeLayouts();
+    void linkGroupMembers();
     void checkReferences();
 
     AcDbDatabase* m_db;
@@ -233,20 +231,56 @@ void Reader::releasePassedPages() {
 
 // The groups of the previous object are overwritten in place, so that their
 // texts' storage serves again instead of being freed and allocated anew.
+//
+// An MTEXT's text comes in pieces (3 groups, then the rest in a 1 group)
+// cut wherever the writing program liked: inside a \M+NXXXX or \U+XXXX
+// escape, or between the bytes of a character of the code page. The pieces
+// are joined before they are decoded, into the one 1 group the text is.
 bool Reader::collect(Item& item) {
     releasePassedPages();
     if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
     std::size_t count = 0;
+    auto add = [&](int code) -> AcDbDxfGroup& {
+        if (count == item.groups.size()) item.groups.emplace_back();
+        AcDbDxfGroup& g = item.groups[count++];
+        g.code = code;
+        return g;
+    };
+    bool joining = item.type == "MTEXT";  // until its embedded object or extended data
+    std::string pieces;
+    bool havePieces = false;
+    std::uint32_t piecesLine = 0;
+    auto endPieces = [&](int code, std::string_view rest) {
+        pieces.append(rest);
+        decodeInto(pieces, add(code).text, piecesLine);
+        pieces.clear();
+        havePieces = false;
+    };
     KorDxfToken t;
     while (next(t)) {
         if (t.code == 0) {
             m_tok.pushBack();
+            if (havePieces) endPieces(3, {});
             item.groups.resize(count);
             return true;
         }
-        if (count == item.groups.size()) item.groups.emplace_back();
-        AcDbDxfGroup& g = item.groups[count++];
-        g.code = t.code;
+        if (joining) {
+            if (t.code == 3) {
+                if (!havePieces) piecesLine = t.line;
+                havePieces = true;
+                pieces.append(t.value);
+                continue;
+            }
+            if (havePieces) {
+                if (t.code == 1) {
+                    endPieces(1, t.value);
+                    continue;
+                }
+                endPieces(3, {});
+            }
+            joining = t.code != 101 && t.code != 1001;
+        }
+        AcDbDxfGroup& g = add(t.code);
         if (t.plain) g.text.assign(t.value);
         else decodeInto(t.value, g.text, t.line);
     }
@@ -303,6 +337,7 @@ Acad::ErrorStatus Reader::run() {
     acdbRegisterEntityClasses();
     KorDxfToken t;
     bool sections[6] = {};
+    int lastSection = -1;  // the last of the six read, for the place of others
     while (!m_sawEof && next(t)) {
         if (t.code == 0 && trimmedEquals(t.value, "EOF")) {
             m_sawEof = true;
@@ -338,10 +373,12 @@ Acad::ErrorStatus Reader::run() {
         for (int i = 0; i < 6; ++i)
             if (name == kSections[i].name) found = i;
         if (found < 0) {
-            problem(sectionLine, "unknown section " + name + " is skipped");
-            skipSection();
+            m_sawStructure = true;
+            readOtherSection(name, lastSection);
+            if (m_failed) break;
             continue;
         }
+        lastSection = found;
         if (sections[found]) {
             problem(sectionLine, "second " + name + " section is skipped");
             skipSection();
@@ -364,6 +401,7 @@ Acad::ErrorStatus Reader::run() {
     // Even from a file that cannot be used the database is left a complete
     // (empty or partial) drawing, which a program may show or save safely.
     completeDrawing();
+    linkGroupMembers();
     checkReferences();
     if (!m_sawStructure) {
         if (!m_failed) problem(0, "no DXF section found: not a DXF file");
@@ -452,7 +490,7 @@ void Reader::readHeader() {
     for (std::size_t i = 0; i + 1 < header.size(); ++i) {
         if (header[i].code != 9 || !trimmedEquals(header[i].text, "$HANDSEED")) continue;
         const AcDbHandle seed = AcDbHandle::fromHex(trimmed(header[i + 1].text));
-        if (seed.value() > kMaxFileHandle)
+        if (seed.value() > AcDbDatabase::kMaxHandle)
             problem(lines[i + 1], "$HANDSEED '" + trimmed(header[i + 1].text).substr(0, 20) +
                                          "' is out of range; new handles follow the highest handle in the file");
         else
@@ -460,22 +498,35 @@ void Reader::readHeader() {
     }
 }
 
-void Reader::readClasses() {
-    AcDbDxfGroups& classes = m_db->dxfClasses();
-    classes.clear();
+// The groups of a section kept as they are, up to its ENDSEC.
+void Reader::readRawSection(const std::string& name, AcDbDxfGroups& groups) {
     KorDxfToken t;
     while (next(t)) {
         if (t.code == 0 && trimmedEquals(t.value, "ENDSEC")) return;
         if (t.code == 0 && (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF"))) {
-            problem(t.line, "CLASSES section without ENDSEC");
+            problem(t.line, name + " section without ENDSEC");
             m_tok.pushBack();
             return;
         }
-        AcDbDxfGroup& g = classes.emplace_back();
+        AcDbDxfGroup& g = groups.emplace_back();
         g.code = t.code;
         decodeInto(t.value, g.text, t.line);
     }
     m_truncated = true;
+}
+
+void Reader::readClasses() {
+    m_db->dxfClasses().clear();
+    readRawSection("CLASSES", m_db->dxfClasses());
+}
+
+// A section the database does not model (a preview picture, solid-model
+// data) is written back in its place.
+void Reader::readOtherSection(const std::string& name, int after) {
+    AcDbDatabase::OtherSection& section = m_db->dxfOtherSections().emplace_back();
+    section.name = name;
+    section.after = after;
+    readRawSection(name, section.groups);
 }
 
 // ---------------------------------------------------------------------------
@@ -496,17 +547,10 @@ AcDbHandle Reader::itemHandle(const Item& item) {
     const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
     if (!g) return {};
     const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
-    if (h.isNull() || h.value() > kMaxFileHandle) {
+    if (h.isNull() || h.value() > AcDbDatabase::kMaxHandle) {
         objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
         return {};
     }
-    return h;
-}
-
-AcDbHandle Reader::freeHandle() {
-    AcDbHandle h = m_db->handseed();
-    AcDbObjectId id;
-    while (m_db->getAcDbObjectId(id, false, h) == Acad::eOk) h = AcDbHandle(h.value() + 1);
     return h;
 }
 
@@ -518,7 +562,7 @@ bool Reader::registerObject(AcDbObject* obj, const Item& item, AcDbHandle handle
                                 (es == Acad::eHandleExists ? " is used twice" : " cannot be used") +
                                 "; a new one is given");
     }
-    if (m_db->addAcDbObjectWithHandle(id, obj, freeHandle()) == Acad::eOk) return true;
+    if (m_db->addAcDbObjectWithHandle(id, obj, m_db->handseed()) == Acad::eOk) return true;
     objectProblem(item, "cannot be added to the drawing");
     delete obj;
     return false;
@@ -985,7 +1029,7 @@ AcDbObjectId Reader::ensureTable(KorTableKind kind) {
     if (!id.isNull()) return id;
     AcDbSymbolTable* table = korNewSymbolTable(korTableName(kind));
     if (!table) return {};
-    if (m_db->addAcDbObjectWithHandle(id, table, freeHandle()) != Acad::eOk) {
+    if (m_db->addAcDbObjectWithHandle(id, table, m_db->handseed()) != Acad::eOk) {
         delete table;
         return {};
     }
@@ -1013,7 +1057,7 @@ AcDbObjectId Reader::ensureRecord(KorTableKind kind, const wchar_t* name, AcDbDx
     }
     AcDbObjectId id;
     if (rec && rec->setName(name) == Acad::eOk &&
-        m_db->addAcDbObjectWithHandle(id, rec, freeHandle()) == Acad::eOk) {
+        m_db->addAcDbObjectWithHandle(id, rec, m_db->handseed()) == Acad::eOk) {
         if (table->add(rec) != Acad::eOk) {
             rec->erase();
             id = AcDbObjectId::kNull;
@@ -1070,7 +1114,7 @@ void Reader::completeDrawing() {
     if (nod.isNull()) {
         if (m_version >= 1012) problem(0, "the file has no named-object dictionary; one is created");
         AcDbDictionary* root = new AcDbDictionary();
-        if (m_db->addAcDbObjectWithHandle(nod, root, freeHandle()) != Acad::eOk) {
+        if (m_db->addAcDbObjectWithHandle(nod, root, m_db->handseed()) != Acad::eOk) {
             delete root;
             return;
         }
@@ -1144,6 +1188,19 @@ void Reader::completeLayouts() {
     layouts->close();
 }
 
+// A group's members name it among their persistent reactors, as they do
+// when the host adds them; several programs write the GROUP's member list
+// alone, and the database finds an entity's groups from the entity.
+void Reader::linkGroupMembers() {
+    for (std::size_t i = 0; i < m_db->numSlots(); ++i) {
+        const AcDbGroup* group = AcDbGroup::cast(m_db->objectPointer(m_db->idAtSlot(i)));
+        if (!group) continue;
+        for (const AcDbObjectId& member : group->memberIds())
+            if (AcDbEntity* ent = AcDbEntity::cast(m_db->objectPointer(member)))
+                ent->addPersistentReactor(group->objectId());
+    }
+}
+
 // References to handles that no object has: reported once each. Owners that
 // do not resolve are reset, so that the saved file's owners all resolve.
 void Reader::checkReferences() {
@@ -1187,7 +1244,7 @@ public:
         struct stat st;
         Acad::ErrorStatus es = Acad::eOk;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = path.string() + ": not a regular file";
+            error = path.string() + (S_ISDIR(st.st_mode) ? ": is a folder, not a drawing file" : ": not a regular file");
             es = Acad::eFileAccessErr;
         } else if (st.st_size > 0) {
             m_size = static_cast<std::size_t>(st.st_size);

@@ -1,5 +1,6 @@
-// The DXF writer: AC1021 with HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and
-// OBJECTS; each object writes its own fields, the writer the structure.
+// The DXF writer: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS,
+// and the sections kept as read; each object writes its own fields, the
+// writer the structure.
 #include "host/db/database.h"
 #include "host/db/dbdict.h"
 #include "host/db/dbents.h"
@@ -15,7 +16,11 @@
 
 namespace {
 
+// Drawings are written as AC1021, those read from R2013 and later files in
+// their own version: their ACDSDATA section (the solid models of 3DSOLID,
+// REGION and BODY entities) is valid only there. Both are UTF-8.
 constexpr int kWriteVersion = 1021;
+constexpr int kOwnVersions[] = {1027, 1032};
 
 // The header variable 'name' (upper case), as readers compare them: without
 // the blanks around it and regardless of case.
@@ -62,6 +67,8 @@ private:
     void writeBlockEntities(const AcDbBlockTableRecord* rec);
     bool ownedByLiveChain(const AcDbObject* obj) const;
 
+    int versionOf() const;
+    void writeOtherSections(int after);
     void writeHeader();
     void writeClasses();
     void writeTables();
@@ -73,6 +80,7 @@ private:
     KorDxfOutput& m_out;
     KorDxfReport& m_report;
     AcDbDatabase* m_filerDb;
+    int m_version = kWriteVersion;
     std::unordered_map<const AcRxClass*, std::string> m_typeNames;
     std::string m_rawType;
 };
@@ -92,7 +100,7 @@ const std::string& Writer::typeName(const AcDbObject* obj) {
 
 void Writer::writeObject(const AcDbObject* obj) {
     m_out.group(0, typeName(obj));
-    AcDbDxfFiler filer(m_filerDb, kWriteVersion);
+    AcDbDxfFiler filer(m_filerDb, m_version);
     const Acad::ErrorStatus es = obj->dxfOutFields(&filer);
     if (es != Acad::eOk)
         m_report.add(0, typeName(obj) + " " + obj->getHandle().toHex() + ": " + korWideToUtf8(acadErrorStatusText(es)));
@@ -133,11 +141,33 @@ void Writer::writeBlockEntities(const AcDbBlockTableRecord* rec) {
         if (const AcDbEntity* ent = AcDbEntity::cast(object(id))) writeEntity(ent);
 }
 
+// The version to write: the drawing's own $ACADVER when it is one of
+// those kept, else AC1021.
+int Writer::versionOf() const {
+    const AcDbDxfGroups ver = m_db->headerVariable("$ACADVER");
+    if (ver.empty()) return kWriteVersion;
+    std::string_view v = ver.front().text;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    for (int own : kOwnVersions)
+        if (v == "AC" + std::to_string(own)) return own;
+    return kWriteVersion;
+}
+
+void Writer::writeOtherSections(int after) {
+    for (const AcDbDatabase::OtherSection& other : m_db->dxfOtherSections()) {
+        if (other.after != after) continue;
+        section(other.name.c_str());
+        for (const AcDbDxfGroup& g : other.groups) m_out.group(g.code, g.text);
+        endSection();
+    }
+}
+
 void Writer::writeHeader() {
     section("HEADER");
     const AcDbDxfGroups& header = m_db->dxfHeader();
     m_out.group(9, "$ACADVER");
-    m_out.group(1, "AC1021");
+    m_out.group(1, "AC" + std::to_string(m_version));
     bool haveCodePage = false, haveSeed = false;
     for (std::size_t i = 0; i < header.size(); ++i) {
         haveCodePage |= isVariable(header[i], "$DWGCODEPAGE");
@@ -274,12 +304,14 @@ void Writer::writeObjects() {
 }
 
 void Writer::run() {
-    writeHeader();
-    writeClasses();
-    writeTables();
-    writeBlocks();
-    writeEntities();
-    writeObjects();
+    m_version = versionOf();
+    void (Writer::*const sections[])() = {&Writer::writeHeader, &Writer::writeClasses, &Writer::writeTables,
+                                           &Writer::writeBlocks, &Writer::writeEntities, &Writer::writeObjects};
+    writeOtherSections(-1);
+    for (int i = 0; i < 6; ++i) {
+        (this->*sections[i])();
+        writeOtherSections(i);
+    }
     m_out.group(0, "EOF");
 }
 

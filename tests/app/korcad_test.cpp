@@ -149,9 +149,9 @@ TEST_F(Korcad, BadScriptLinesExitNonzeroNamingTheLineAndSaveNothing) {
     EXPECT_TRUE(fs::exists(picture));
 }
 
-// Files that are not there, or a module that is not one, are clear errors
-// (status 2) before anything runs; a drawing that cannot be saved or
-// exported is status 3.
+// Files that are not there, a folder named as the drawing, or a module that
+// is not one, are clear errors (status 2) before anything runs; a drawing
+// that cannot be saved or exported is status 3.
 TEST_F(Korcad, MissingFilesAreClearErrors) {
     struct Case {
         std::vector<std::string> args;
@@ -161,6 +161,8 @@ TEST_F(Korcad, MissingFilesAreClearErrors) {
     const std::string nowhere = file("no/such/folder").string();
     const Case cases[] = {
         {{file("nosuch.dxf").string()}, 2, "does not exist"},
+        {{file("").string()}, 2, "is a folder, not a drawing file"},
+        {{"--save", file("").string()}, 3, "is a folder, not a drawing file"},
         {{"--script", file("nosuch.scr").string()}, 2, "Cannot open the script file"},
         {{"--script", file("").string()}, 2, "Cannot open the script file"},
         {{"--module", file("nosuch.so").string()}, 2, "does not exist"},

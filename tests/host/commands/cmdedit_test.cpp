@@ -5,6 +5,8 @@
 // groups and handles translated to the copies, grip stretching and a
 // transparent command inside another.
 #include "cmdfixture.h"
+#include "host/ed/edwin.h"
+#include "host/render/render.h"
 
 #include <functional>
 
@@ -232,6 +234,29 @@ TEST_F(CommandTest, ZoomChangesTheViewOnly) {
     EXPECT_FALSE(near(before1, after1) && near(before2, after2));
     EXPECT_LT(after2.x - after1.x, before2.x - before1.x);
     EXPECT_EQ(log.summary(), L"start ZOOM|end ZOOM");
+}
+
+// ZOOM Extents shows what the exported picture frames: the extents of what
+// is drawn, so an invisible attribute definition far away is left out.
+TEST_F(CommandTest, ZoomExtentsShowsWhatIsDrawn) {
+    auto* far = new AcDbAttributeDefinition(AcGePoint3d(-1e6, -1e6, 0), L"500", L"XVALUE", L"");
+    far->setInvisible(true);
+    appendToModelSpace(drawing, far);
+    const KorHostRun r = run({L"ZOOM", L"E"});
+    EXPECT_TRUE(r.ok()) << r;
+    const std::optional<KorWorldWindow> drawn = korDrawingExtents(drawing);
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(drawn->corner1.x, -5.0);
+    AcGePoint3d lower, upper;
+    korEdViewExtents(lower, upper);
+    // The view holds the extents and fits them on one side.
+    EXPECT_LE(lower.x, drawn->corner1.x + 1e-6);
+    EXPECT_LE(lower.y, drawn->corner1.y + 1e-6);
+    EXPECT_GE(upper.x, drawn->corner2.x - 1e-6);
+    EXPECT_GE(upper.y, drawn->corner2.y - 1e-6);
+    const bool fitsWidth = std::abs((upper.x - lower.x) - (drawn->corner2.x - drawn->corner1.x)) < 1e-6;
+    const bool fitsHeight = std::abs((upper.y - lower.y) - (drawn->corner2.y - drawn->corner1.y)) < 1e-6;
+    EXPECT_TRUE(fitsWidth || fitsHeight);
 }
 
 TEST_F(CommandTest, ListPrintsTheEntityWithItsExtendedData) {

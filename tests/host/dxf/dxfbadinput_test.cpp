@@ -44,9 +44,9 @@ TEST(DxfBadInput, ReportsWhereAndKeepsWhatItCan) {
          Acad::eDwgNeedsRecovery, "line 21: LINE is cut off by the end of the file", 1},
         {"non-numeric group code", "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nLINE\nxx\n0\n  0\nENDSEC\n",
          Acad::eInvalidDxfCode, "line 23: invalid group code 'xx'", 1},
-        {"unknown section",
-         "  0\nSECTION\n  2\nFOO\n  1\nbar\n  0\nENDSEC\n" + withEntities(kLine), Acad::eOk,
-         "line 1: unknown section FOO is skipped", 1},
+        {"other program's section without ENDSEC",
+         "  0\nSECTION\n  2\nFOO\n  1\nbar\n" + withEntities(kLine), Acad::eOk,
+         "line 7: FOO section without ENDSEC", 1},
         {"no EOF", "  0\nSECTION\n  2\nENTITIES\n" + kLine + "  0\nENDSEC\n", Acad::eOk, "the file has no EOF", 1},
         {"duplicate handle", withEntities("  0\nLINE\n  5\n1F\n  8\n0\n  0\nLINE\n  5\n1F\n  8\n0\n"), Acad::eOk,
          "line 11: LINE: handle 1F is used twice; a new one is given", 2},
@@ -130,6 +130,9 @@ TEST(DxfBadInput, FilesThatCannotBeOpened) {
     EXPECT_EQ(korReadDxf(&db, "/nonexistent/drawing.dxf", &report), Acad::eFileNotFound);
     EXPECT_NE(report.toString().find("/nonexistent/drawing.dxf"), std::string::npos);
     EXPECT_EQ(korReadDxf(&db, KOR_BINARY_DIR, &report), Acad::eFileAccessErr);
+    EXPECT_NE(report.toString().find("is a folder, not a drawing file"), std::string::npos) << report.toString();
+    EXPECT_EQ(korWriteDxf(&db, KOR_BINARY_DIR, &report), Acad::eFileAccessErr);
+    EXPECT_NE(report.toString().find("is a folder, not a drawing file"), std::string::npos) << report.toString();
     EXPECT_EQ(korWriteDxf(&db, "/nonexistent/folder/out.dxf", &report), Acad::eFileAccessErr);
     EXPECT_FALSE(report.empty());
 }

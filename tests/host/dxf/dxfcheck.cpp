@@ -146,7 +146,10 @@ std::vector<std::string> dxfInvariantProblems(std::string_view text) {
     if (!handles.empty()) {
         std::uint64_t maxHandle = 0;
         for (const std::string& h : handles) maxHandle = std::max(maxHandle, hexValue(h));
-        if (hexValue(seed) <= maxHandle) problems.push_back("$HANDSEED " + seed + " is not above every handle");
+        // Past the top of the handle range new handles fill the gaps below.
+        constexpr std::uint64_t kTop = 0x7FFFFFFFFFFFFFFFull;
+        if (maxHandle == kTop ? handles.count(seed) != 0 : hexValue(seed) <= maxHandle)
+            problems.push_back("$HANDSEED " + seed + (maxHandle == kTop ? " is in use" : " is not above every handle"));
     }
     return problems;
 }
@@ -157,6 +160,7 @@ DxfSummary dxfSummary(std::string_view text) {
     bool nextIsVer = false;
     std::string app;
     walk(text, [&](const Walk& w, const KorDxfToken& t) {
+        if (t.code == 2 && w.type == "SECTION") s.sections.push_back(w.section);
         if (t.code == 0 && (w.section == "ENTITIES" || w.section == "BLOCKS") && w.type != "BLOCK" &&
             w.type != "ENDBLK" && w.type != "ENDSEC")
             ++s.entityCounts[w.section + "/" + w.type];

@@ -18,11 +18,13 @@ struct DxfSummary {
     // and, as "NAME groups", the number of groups that follow them.
     std::map<std::string, int> xdataCounts;
     std::string acadver;
+    std::vector<std::string> sections;  // names (upper case) in file order
 };
 
 // Problems, one message each: a 1001 application missing from the APPID
 // table, a 330 owner that no object has, an LWPOLYLINE whose 90 count
 // differs from its vertices, a handle used twice, $HANDSEED not above every
-// handle, a malformed pair.
+// handle (or, once the top handle is taken, a handle in use), a malformed
+// pair.
 std::vector<std::string> dxfInvariantProblems(std::string_view text);
 DxfSummary dxfSummary(std::string_view text);

@@ -71,24 +71,34 @@ std::vector<std::string> contentOf(const AcDbDatabase& db) {
     return lines;
 }
 
+// The real drawings of other programs and the small ones written by hand,
+// each showing a way in which other programs' files differ from ours.
 std::vector<std::string> fixtures() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(KOR_FIXTURE_DIR))
-        if (e.path().extension() == ".dxf") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    std::vector<std::string> paths;
+    for (const fs::path& dir : {fs::path(KOR_FIXTURE_DIR), fs::path(KOR_SOURCE_DIR) / "tests/host/dxf/fixtures"})
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".dxf") paths.push_back(e.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Drawings of R2013 and later keep their version (their ACDSDATA is valid
+// only there); every other drawing is written as AC1021.
+std::string savedVersion(const std::string& original) {
+    return original == "AC1027" || original == "AC1032" ? original : "AC1021";
 }
 
 class DxfRoundTrip : public testing::TestWithParam<std::string> {};
 
 TEST_P(DxfRoundTrip, SavedFileIsCompleteValidAndStable) {
-    const fs::path source = fs::path(KOR_FIXTURE_DIR) / GetParam();
+    const fs::path source = GetParam();
+    const std::string name = source.filename().string();
     AcDbDatabase original(false);
     KorDxfReport report;
     ASSERT_EQ(korReadDxf(&original, source, &report), Acad::eOk) << report.toString();
-    if (!report.empty()) std::cout << GetParam() << " read with notes:\n" << report.toString();
+    if (!report.empty()) std::cout << name << " read with notes:\n" << report.toString();
 
-    const fs::path saved = outDir() / GetParam();
+    const fs::path saved = outDir() / name;
     ASSERT_EQ(korWriteDxf(&original, saved, &report), Acad::eOk) << report.toString();
     EXPECT_TRUE(report.empty()) << report.toString();
     const std::string savedText = readFile(saved);
@@ -96,13 +106,16 @@ TEST_P(DxfRoundTrip, SavedFileIsCompleteValidAndStable) {
     // The checks ezdxf does not make.
     for (const std::string& p : dxfInvariantProblems(savedText)) ADD_FAILURE() << saved << ": " << p;
 
-    // Same entities per type and section, same handles.
+    // Same entities per type and section, same handles, every section.
     const std::string sourceText = readFile(source);
     const DxfSummary before = dxfSummary(sourceText), after = dxfSummary(savedText);
-    EXPECT_EQ(after.acadver, "AC1021");
+    EXPECT_EQ(after.acadver, savedVersion(before.acadver));
     EXPECT_EQ(before.entityCounts, after.entityCounts);
     EXPECT_EQ(before.xdataCounts, after.xdataCounts);
     for (const std::string& h : before.handles) EXPECT_TRUE(after.handles.count(h)) << "handle " << h << " lost";
+    for (const std::string& section : before.sections)
+        EXPECT_NE(std::find(after.sections.begin(), after.sections.end(), section), after.sections.end())
+            << "section " << section << " lost";
 
     // Same layers, blocks and texts, read back by our reader.
     AcDbDatabase reread(false);
@@ -118,11 +131,14 @@ TEST_P(DxfRoundTrip, SavedFileIsCompleteValidAndStable) {
     if (!ezdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";
     std::string audit;
     EXPECT_TRUE(ezdxfAuditPasses(saved, audit)) << audit;
+    // Every field of every entity, record and object, as ezdxf reads it.
+    std::string differences;
+    EXPECT_TRUE(ezdxfFieldsAgree(source, saved, differences)) << differences;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip, testing::ValuesIn(fixtures()),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             std::string name = fs::path(info.param).stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
@@ -180,3 +196,54 @@ TEST(DxfRoundTripNew, LargeFileReadsToItsEnd) {
 }
 
 }  // namespace
+
+// The field comparison of the round trip tells a changed field from a
+// different spelling of the same drawing.
+TEST(DxfFieldComparison, TellsChangedFieldsFromOtherSpellings) {
+    if (!ezdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";
+    const std::string base =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+        "  0\nLAYER\n  5\n10\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\nWalls\n"
+        " 70\n0\n 62\n7\n  6\nContinuous\n  0\nENDTAB\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nLINE\n  5\n20\n102\n{KOR_A\n  1\na\n102\n}\n102\n{KOR_B\n  1\nb\n102\n}\n100\nAcDbEntity\n"
+        "  8\nWalls\n 62\n256\n100\nAcDbLine\n 10\n1.5\n 20\n2.0\n 30\n0.0\n 11\n3.0\n 21\n4.0\n 31\n0.0\n"
+        "  0\nMTEXT\n  5\n21\n100\nAcDbEntity\n  8\nWalls\n100\nAcDbMText\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+        " 40\n2.5\n  1\n90\\U+00B0 room\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nKOR_DATA\n350\n30\n"
+        "  0\nXRECORD\n  5\n30\n330\nC\n100\nAcDbXrecord\n  1\nkept\n 40\n0.25\n  0\nENDSEC\n  0\nEOF\n";
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = base;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string saved;
+        bool same;
+    } cases[] = {
+        {"the same file", base, true},
+        {"a name in other letter case", replaced("  8\nWalls\n 62\n256\n", "  8\nWALLS\n 62\n256\n"), true},
+        {"a default left out", replaced(" 62\n256\n", ""), true},
+        {"a character escaped", replaced("90\\U+00B0 room", "90\u00B0 room"), true},
+        {"application groups in another order",
+         replaced("102\n{KOR_A\n  1\na\n102\n}\n102\n{KOR_B\n  1\nb\n102\n}\n", "102\n{KOR_B\n  1\nb\n102\n}\n102\n{KOR_A\n  1\na\n102\n}\n"),
+         true},
+        {"a real off by its last bit", replaced(" 10\n1.5\n", " 10\n1.5000000000000002\n"), false},
+        {"a text changed", replaced("90\\U+00B0 room", "90\\U+00B0 hall"), false},
+        {"an application group changed", replaced("  1\nb\n", "  1\nc\n"), false},
+        {"a kept object's value changed", replaced(" 40\n0.25\n", " 40\n0.5\n"), false},
+        {"a colour changed", replaced(" 62\n256\n", " 62\n1\n"), false},
+        {"an entity lost", replaced("  0\nMTEXT\n  5\n21\n", "  0\nMTEXT\n  5\n22\n"), false},
+    };
+    const fs::path original = outDir() / "fields_original.dxf", saved = outDir() / "fields_saved.dxf";
+    std::ofstream(original, std::ios::binary) << base;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(saved, std::ios::binary | std::ios::trunc) << c.saved;
+        std::string differences;
+        EXPECT_EQ(ezdxfFieldsAgree(original, saved, differences), c.same) << differences;
+    }
+}

@@ -77,6 +77,14 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
         {"carets kept as they are in groups kept verbatim",
          withEntities("  0\nKOR_SHAPE\n  5\nA5\n100\nAcDbEntity\n  8\n0\n100\nAcDbKorShape\n  1\nx^Jy^ z^2\n"),
          {"  1\nx^Jy^ z^2\n"}},
+        {"sections of other programs, each after the section it followed",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nKOR_NOTES\n  1\nafter the header\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n4\n310\n0A0B0C0D\n  0\nENDSEC\n  0\nEOF\n",
+         {"  0\nENDSEC\n  0\nSECTION\n  2\nKOR_NOTES\n  1\nafter the header\n  0\nENDSEC\n"
+          "  0\nSECTION\n  2\nCLASSES\n",
+          "  0\nENDSEC\n  0\nSECTION\n  2\nTHUMBNAILIMAGE\n 90\n4\n310\n0A0B0C0D\n  0\nENDSEC\n  0\nEOF\n"}},
     };
     for (const KeptCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
-// Runs ezdxf's audit on a file the tests wrote: the independent check that
-// other programs can load our drawings.
+// ezdxf for the DXF tests: its audit, the independent check that other
+// programs can load our drawings, and its field-by-field comparison of a
+// saved drawing with the file it was read from (dxffields.py).
 #pragma once
 
 #include <filesystem>
@@ -10,3 +11,8 @@ bool ezdxfAvailable();
 // Audits the file; true when ezdxf loads it and finds no errors. output gets
 // what ezdxf printed.
 bool ezdxfAuditPasses(const std::filesystem::path& file, std::string& output);
+// True when every entity, record and object of original has the same
+// fields in saved, as ezdxf reads them; differences gets one line per field
+// that differs (or why a file could not be compared).
+bool ezdxfFieldsAgree(const std::filesystem::path& original, const std::filesystem::path& saved,
+                      std::string& differences);
