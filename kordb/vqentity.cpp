@@ -61,7 +61,7 @@ void reportDamage(const AcDbObject* obj, const std::wstring& problem) {
     const auto key = std::make_pair(db ? db->serial() : 0u, obj->getHandle().value());
     if (!g_reported.insert(key).second) return;
     const std::string hex = obj->getHandle().toHex();
-    acutPrintf(L"\nThe KORAPPNAME data of entity %ls is damaged (%ls); it is read as far as it is intact.",
+    acutPrintf(L"\n对象 %ls 的 KORAPPNAME 数据已损坏 (%ls)，只读取其中完好的部分。",
                std::wstring(hex.begin(), hex.end()).c_str(), problem.c_str());
 }
 

@@ -161,18 +161,18 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
 
     if (flavor == VQRecordFlavor::kXData) {
         if (!ours(rb) || rb->restype != c.tag || rb->resval.rint != kHeaderFormat) {
-            problem = L"the record header is missing or of an unknown format";
+            problem = L"记录头缺失或格式未知";
             return true;
         }
         rb = rb->rbnext;
         if (!ours(rb) || rb->restype != c.point1) {
-            problem = L"the record header has no insertion point";
+            problem = L"记录头缺少插入点";
             return true;
         }
         record.insertPoint = AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
         rb = rb->rbnext;
         if (!ours(rb) || rb->restype != c.real) {
-            problem = L"the record header has no rotation angle";
+            problem = L"记录头缺少旋转角";
             return true;
         }
         record.rotateAngle = rb->resval.rreal;
@@ -183,16 +183,16 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
     while (ours(rb)) {
         ++index;
         // Only a damaged record needs the item's place in words.
-        const auto where = [index] { return L"item " + std::to_wstring(index) + L": "; };
+        const auto where = [index] { return L"第 " + std::to_wstring(index) + L" 项"; };
         if (rb->restype != c.tag || rb->resval.rint < 1 || rb->resval.rint > 6) {
-            problem = where() + L"no valid type tag (group " + std::to_wstring(rb->restype) + L")";
+            problem = where() + L"没有有效的类型标记 (组码 " + std::to_wstring(rb->restype) + L")";
             return true;
         }
         VQItem item;
         item.type = static_cast<VQItemType>(rb->resval.rint);
         const resbuf* v = rb->rbnext;
         if (!ours(v)) {
-            problem = where() + L"the record ends before the value";
+            problem = where() + L"的值缺失，记录到此结束";
             return true;
         }
         bool ok = false;
@@ -234,7 +234,7 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
             while (left > 0) {
                 v = v->rbnext;
                 if (!ours(v) || !isString(v, c.piece)) {
-                    problem = where() + L"the text has fewer pieces than its count";
+                    problem = where() + L"的文字段数少于其计数";
                     return true;
                 }
                 item.text += v->resval.rstring;
@@ -244,7 +244,7 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
         }
         }
         if (!ok) {
-            problem = where() + L"the value has the wrong group (" + std::to_wstring(v->restype) + L")";
+            problem = where() + L"的值组码不对 (" + std::to_wstring(v->restype) + L")";
             return true;
         }
         record.items.push_back(std::move(item));

@@ -138,6 +138,7 @@ public:
     virtual Acad::ErrorStatus getArea(double& area) const;
 
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
     Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                     AcGePoint3dArray& points) const override;
 

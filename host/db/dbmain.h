@@ -383,6 +383,10 @@ public:
     // The groups of that chain, for a reader that has no use for the chain.
     AcDbDxfGroups xDataGroups(const wchar_t* appName = nullptr) const;
     Acad::ErrorStatus setXData(const resbuf* xdata);
+    // Copying: the handles of the extended data (1005 groups) that name an
+    // object of the map name its copy; the others stay. eNotOpenForWrite
+    // when one would change and the object is not open for write.
+    Acad::ErrorStatus translateXDataHandles(const class KorIdMap& map);
 
     // Extension dictionary (null id when none).
     AcDbObjectId extensionDictionary() const { return m_extDict; }
@@ -483,6 +487,10 @@ public:
     // New entities outside the database, owned by the caller, appended to
     // entitySet as AcDbEntity*.
     virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+    // Crossing selection: whether the entity lies inside the XY rectangle
+    // with corners lo and hi or meets its boundary. By default the extents
+    // box is tested (texts, block references); curves test their pieces.
+    virtual bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const;
     // Intersections with another entity in the XY plane.
     virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                             AcGePoint3dArray& points) const;

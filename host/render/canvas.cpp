@@ -181,7 +181,13 @@ struct KorCanvas::Impl {
     ~Impl() {
         if (pango) g_object_unref(pango);
         if (cr) cairo_destroy(cr);
-        if (recording) cairo_surface_destroy(recording);
+        // Finished first: cairo's SVG surface keeps a reference to a
+        // recording painted into it, and finishing frees what was drawn
+        // even so.
+        if (recording) {
+            cairo_surface_finish(recording);
+            cairo_surface_destroy(recording);
+        }
     }
 
     // A layout of the block's spans at the current cairo transform.
