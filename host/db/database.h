@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AcDbSymbolTable;
@@ -332,3 +333,35 @@ bool korNameEquals(std::wstring_view a, std::wstring_view b);
 // that has no DXF group code.
 resbuf* korGroupsToRb(const AcDbDxfGroups& groups);
 Acad::ErrorStatus korRbToGroups(const resbuf* chain, AcDbDxfGroups& out);
+
+// A chain held in three blocks (nodes, texts, binary values) instead of one
+// allocation per node and per value: for chains that one call builds and
+// reads, as the data objects' records are on every open and close, where
+// thousands of small allocations and frees per drawing walk cost more than
+// the work itself. The chain lives as long as the block; it is read, given
+// to functions that read chains, and never freed with acutRelRb.
+class KorRbBlock {
+public:
+    KorRbBlock() = default;
+    // The chain korGroupsToRb makes of the groups.
+    explicit KorRbBlock(const AcDbDxfGroups& groups);
+    KorRbBlock(KorRbBlock&&) = default;
+    KorRbBlock& operator=(KorRbBlock&&) = default;
+    KorRbBlock(const KorRbBlock&) = delete;
+    KorRbBlock& operator=(const KorRbBlock&) = delete;
+
+    // Appends a node with a zeroed value; the pointer holds until the next add.
+    resbuf* add(int restype);
+    // Sets the text or bytes of the node last added.
+    void setString(resbuf* rb, const wchar_t* text);
+    void setBinary(resbuf* rb, const char* data, int length);
+    // The chain, null when empty; valid until the next add.
+    const resbuf* chain();
+
+private:
+    std::vector<resbuf> m_nodes;
+    std::vector<wchar_t> m_text;
+    std::vector<char> m_bytes;
+    // Per node taking a value from a block: the node and the value's offset.
+    std::vector<std::pair<size_t, size_t>> m_texts, m_binaries;
+};

@@ -13,9 +13,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <span>
 #include <unordered_set>
+#include <utility>
 
 const AcDbObjectId AcDbObjectId::kNull;
 
@@ -427,14 +429,18 @@ void KorPackedGroups::pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last) 
     m_bytes = std::move(bytes);
 }
 
-resbuf* AcDbObject::xData(const wchar_t* appName) const {
+resbuf* AcDbObject::xData(const wchar_t* appName) const { return korGroupsToRb(xDataGroups(appName)); }
+
+AcDbDxfGroups AcDbObject::xDataGroups(const wchar_t* appName) const {
+    AcDbDxfGroups all = m_xdata.unpack();
     AcDbDxfGroups picked;
+    picked.reserve(all.size());
     bool take = false;
-    for (const AcDbDxfGroup& g : m_xdata.unpack()) {
+    for (AcDbDxfGroup& g : all) {
         if (g.code == 1001) take = !appName || korNameEquals(korUtf8ToWide(g.text), appName);
-        if (take) picked.push_back(g);
+        if (take) picked.push_back(std::move(g));
     }
-    return korGroupsToRb(picked);
+    return picked;
 }
 
 Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
@@ -463,7 +469,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             }
             apps.push_back({name, {}});
         }
-        apps.back().second.push_back(g);
+        apps.back().second.push_back(std::move(g));
     }
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk) return es;
@@ -484,10 +490,12 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         const auto first = data.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto last = data.begin() + static_cast<std::ptrdiff_t>(end);
         if (begin == data.size()) {
-            if (!removeOnly) data.insert(data.end(), groups.begin(), groups.end());
+            if (!removeOnly)
+                data.insert(data.end(), std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
         } else {
             const auto at = data.erase(first, last);
-            if (!removeOnly) data.insert(at, groups.begin(), groups.end());
+            if (!removeOnly)
+                data.insert(at, std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
         }
     }
     m_xdata.pack(data);

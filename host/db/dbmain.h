@@ -402,6 +402,8 @@ public:
     // caller frees with acutRelRb. setXData replaces the applications the
     // chain names (a 1001 group with nothing after it removes that one).
     resbuf* xData(const wchar_t* appName = nullptr) const;
+    // The groups of that chain, for a reader that has no use for the chain.
+    AcDbDxfGroups xDataGroups(const wchar_t* appName = nullptr) const;
     Acad::ErrorStatus setXData(const resbuf* xdata);
     // Copying: the handles of the extended data (1005 groups) that name an
     // object of the map name its copy; the others stay. eNotOpenForWrite

@@ -27,8 +27,8 @@ namespace {
 const fs::path kFloorPlan = KOR_BINARY_DIR "/samples/floorplan.dxf";
 const fs::path kDemo = KOR_SOURCE_DIR "/samples/demo.scr";
 
-// Picks every device whose insertion point lies in the small square around
-// the point, and the cable through a point: the windows the scripts use.
+// A crossing window of 20 units around the point: picks the device placed
+// there.
 std::string around(double x, double y) {
     std::ostringstream out;
     out << "C\n" << x - 10 << ',' << y - 10 << '\n' << x + 10 << ',' << y + 10 << '\n';
@@ -342,6 +342,56 @@ TEST_F(DesignRoadTest, DiagramRoundTripKeepsNumbersAndFloors) {
     // The diagram shows the real codes.
     EXPECT_EQ(attributeText(twinOf(deviceAt(6000, 7500)), L"CODE"), before[1].code);
     EXPECT_NE(attributeText(twinOf(deviceAt(25000, 4500)), L"OO").find(before[4].code), std::wstring::npos);
+}
+
+// A segment of a diagram branch, horizontal or vertical.
+struct Segment {
+    AcGePoint3d a, b;
+};
+
+// Whether two segments lie on one line and share more than a point.
+bool overlap(const Segment& s, const Segment& t) {
+    const bool horizontal = std::fabs(s.a.y - s.b.y) < 1e-6 && std::fabs(t.a.y - t.b.y) < 1e-6;
+    const bool vertical = std::fabs(s.a.x - s.b.x) < 1e-6 && std::fabs(t.a.x - t.b.x) < 1e-6;
+    if (horizontal && std::fabs(s.a.y - t.a.y) < 1e-6)
+        return std::min(std::max(s.a.x, s.b.x), std::max(t.a.x, t.b.x)) -
+                   std::max(std::min(s.a.x, s.b.x), std::min(t.a.x, t.b.x)) > 1e-6;
+    if (vertical && std::fabs(s.a.x - t.a.x) < 1e-6)
+        return std::min(std::max(s.a.y, s.b.y), std::max(t.a.y, t.b.y)) -
+                   std::max(std::min(s.a.y, s.b.y), std::min(t.a.y, t.b.y)) > 1e-6;
+    return false;
+}
+
+// A four-way splitter feeding four antennas, levelled and then drawn as a
+// diagram: every output stays a through output, so no two feeders of the
+// diagram run on one line.
+TEST_F(DesignRoadTest, DiagramOfALevelledFourWaySplitterKeepsItsFeedersApart) {
+    std::ostringstream script;
+    script << "ogsm\n0,-30000\ngf4\n5000,-30000\n";
+    for (int y : {-27000, -29000, -31000, -33000}) script << "tx\n10000," << y << "\n";
+    script << "line78\n0,-30000\n4700,-30000\n\n";
+    const int ports[] = {-29700, -29900, -30100, -30300}, bends[] = {8000, 8500, 8500, 8000},
+              antennas[] = {-27000, -29000, -31000, -33000};
+    for (int i = 0; i < 4; ++i)
+        script << "line12\n5300," << ports[i] << "\n" << bends[i] << ',' << ports[i] << "\n" << bends[i] << ','
+               << antennas[i] << "\n10000," << antennas[i] << "\n\n";
+    script << "cgsm\n" << around(0, -30000) << "\nptos\n" << around(0, -30000) << "\n40000,-30000\n";
+    ASSERT_NO_FATAL_FAILURE(drive(script.str(), false));
+
+    std::vector<std::vector<Segment>> branches;
+    for (AcDbObjectId id : entitiesOf(AcDbPolyline::desc())) {
+        const std::vector<AcGePoint3d> points = verticesOf(id);
+        if (points.empty() || points.front().x < 30000) continue;
+        std::vector<Segment>& segments = branches.emplace_back();
+        for (size_t i = 1; i < points.size(); ++i) segments.push_back({points[i - 1], points[i]});
+    }
+    EXPECT_EQ(branches.size(), 5u);
+    for (size_t i = 0; i < branches.size(); ++i)
+        for (size_t k = i + 1; k < branches.size(); ++k)
+            for (const Segment& s : branches[i])
+                for (const Segment& t : branches[k])
+                    EXPECT_FALSE(overlap(s, t)) << "branches " << i << " and " << k << " from (" << s.a.x << ','
+                                                << s.a.y << ") and (" << t.a.x << ',' << t.a.y << ')';
 }
 
 }  // namespace
