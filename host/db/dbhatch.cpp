@@ -581,7 +581,13 @@ Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
         AcDbDxfFiler::parseReal(g[static_cast<size_t>(at)], v);
         return v;
     };
-    auto pairOf = [&](int at) { return AcGePoint2d(value(at), value(at + 1)); };
+    // A point's y follows its x (code + 10, or + 1 for a pattern line's
+    // pairs); a point the file gave without one has y 0.
+    auto pairOf = [&](int at) {
+        const size_t i = static_cast<size_t>(at);
+        const bool hasY = i + 1 < g.size() && (g[i + 1].code == g[i].code + 10 || g[i + 1].code == g[i].code + 1);
+        return AcGePoint2d(value(at), hasY ? value(at + 1) : 0.0);
+    };
     std::vector<GroupEdit> edits;
     for (int at : s.points) edits.push_back(pointEdit(static_cast<size_t>(at), kdb::to3d(m.point(pairOf(at)))));
     for (int at : s.vectors) {

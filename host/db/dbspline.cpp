@@ -379,22 +379,7 @@ AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic, co
         m_d.knots = c.knots;
     }
     rebuildCurve();
-    if (m_curve.isValid() && m_curve.controlPoints.size() >= 2) {
-        // Planar when every point lies in one plane: the first three
-        // independent directions say which.
-        const AcGePoint3d o = m_d.controlPoints.front();
-        AcGeVector3d n;
-        for (size_t i = 1; i + 1 < m_d.controlPoints.size() && n.isZeroLength(); ++i)
-            n = (m_d.controlPoints[i] - o).crossProduct(m_d.controlPoints[i + 1] - o);
-        bool planar = true;
-        if (!n.isZeroLength()) {
-            n.normalize();
-            const double size = std::max(1.0, polygonSize(m_d.controlPoints));
-            for (const AcGePoint3d& p : m_d.controlPoints) planar = planar && std::fabs((p - o).dotProduct(n)) <= 1e-12 * size;
-            if (planar) m_d.normal = n.z < 0.0 ? -n : n;
-        }
-        if (planar) m_d.flags |= kPlanar;
-    }
+    notePlane();
 }
 
 AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
@@ -414,7 +399,25 @@ AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& st
     m_d.controlPoints = m_curve.controlPoints;
     m_d.knots = m_curve.knots;
     m_d.degree = m_curve.isValid() ? m_curve.degree : m_d.degree;
-    m_d.flags = kPlanar;
+    notePlane();
+}
+
+void AcDbSpline::notePlane() {
+    // Planar when every control point lies in the plane of the first three
+    // that span one (or on one line).
+    const std::vector<AcGePoint3d>& pts = m_d.controlPoints;
+    if (pts.size() < 2) return;
+    const AcGePoint3d o = pts.front();
+    AcGeVector3d n;
+    for (size_t i = 1; i + 1 < pts.size() && n.isZeroLength(); ++i) n = (pts[i] - o).crossProduct(pts[i + 1] - o);
+    if (!n.isZeroLength()) {
+        n.normalize();
+        const double size = std::max(1.0, polygonSize(pts));
+        for (const AcGePoint3d& p : pts)
+            if (std::fabs((p - o).dotProduct(n)) > 1e-12 * size) return;
+        m_d.normal = n.z < 0.0 ? -n : n;
+    }
+    m_d.flags |= kPlanar;
 }
 
 void AcDbSpline::rebuildCurve() {

@@ -141,6 +141,8 @@ protected:
 
 private:
     void rebuildCurve();
+    // Sets the planar flag and the normal of a spline made here.
+    void notePlane();
     struct Data {
         AcGeVector3d normal = AcGeVector3d::kZAxis;
         bool hasNormal = false;  // the file gave 210

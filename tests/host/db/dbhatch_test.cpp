@@ -322,6 +322,19 @@ TEST(DbHatchGeometry, ExtentsAreThoseOfTheBoundary) {
     }
 }
 
+TEST(DbHatchTransform, APointWithoutItsYIsReportedAndFollowsAsY0) {
+    // The seed point at the end lost its 20 group.
+    AcDbDxfGroups g = polylineHatch();
+    ASSERT_EQ(g.back().code, 20);
+    g.pop_back();
+    std::vector<std::string> problems;
+    const auto h = readHatch(g, Acad::eOk, &problems);
+    EXPECT_EQ(problems.size(), 1u);
+    ASSERT_EQ(h->transformBy(AcGeMatrix3d::translation({2, 3, 0})), Acad::eOk);
+    ASSERT_EQ(h->seedPoints().size(), 1u);
+    EXPECT_EQ(h->seedPoints()[0], AcGePoint2d(3, 3));
+}
+
 TEST(DbHatchDxf, GroupsThatMakeNoHatchAreRefused) {
     struct Bad {
         const char* name;

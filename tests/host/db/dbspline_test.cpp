@@ -365,6 +365,12 @@ TEST(DbSplineDxf, MadeFromControlPointsOrFitPoints) {
     AcDbDxfGroups g = kortest::entityGroups(&made);
     const auto back = readSpline(g);
     for (int i = 0; i <= 8; ++i) EXPECT_EQ(back->evalPoint(i / 4.0), made.evalPoint(i / 4.0));
+    // Planar when the points lie in a plane, with that plane's normal.
+    const AcDbSpline tilted(AcGePoint3dArray{{0, 0, 0}, {1, 0, 1}, {2, 1, 2}, {3, 3, 3}});
+    EXPECT_TRUE(tilted.isPlanar());
+    EXPECT_NEAR(std::fabs(tilted.normal().dotProduct(AcGeVector3d(1, 0, -1).normal())), 1.0, 1e-9);
+    const AcDbSpline twisted(AcGePoint3dArray{{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 3, 3}});
+    EXPECT_FALSE(twisted.isPlanar());
     AcDbSpline closed(3, false, true, true, AcGePoint3dArray{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {}, {});
     ASSERT_TRUE(closed.curve().isValid());
     closed.getStartPoint(p);
