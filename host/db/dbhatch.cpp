@@ -585,8 +585,10 @@ Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& xform) {
     // pairs); a point the file gave without one has y 0.
     auto pairOf = [&](int at) {
         const size_t i = static_cast<size_t>(at);
-        const bool hasY = i + 1 < g.size() && (g[i + 1].code == g[i].code + 10 || g[i + 1].code == g[i].code + 1);
-        return AcGePoint2d(value(at), hasY ? value(at + 1) : 0.0);
+        AcGePoint2d p(value(at), 0.0);
+        if (i + 1 < g.size() && (g[i + 1].code == g[i].code + 10 || g[i + 1].code == g[i].code + 1))
+            p.y = value(at + 1);
+        return p;
     };
     std::vector<GroupEdit> edits;
     for (int at : s.points) edits.push_back(pointEdit(static_cast<size_t>(at), kdb::to3d(m.point(pairOf(at)))));

@@ -305,13 +305,21 @@ void Writer::writeObjects() {
 
 void Writer::run() {
     m_version = versionOf();
-    void (Writer::*const sections[])() = {&Writer::writeHeader, &Writer::writeClasses, &Writer::writeTables,
-                                           &Writer::writeBlocks, &Writer::writeEntities, &Writer::writeObjects};
+    // Each section of our own, followed by the other programs' sections that
+    // stood after it (numbered as the sections here, -1 before the first).
     writeOtherSections(-1);
-    for (int i = 0; i < 6; ++i) {
-        (this->*sections[i])();
-        writeOtherSections(i);
-    }
+    writeHeader();
+    writeOtherSections(0);
+    writeClasses();
+    writeOtherSections(1);
+    writeTables();
+    writeOtherSections(2);
+    writeBlocks();
+    writeOtherSections(3);
+    writeEntities();
+    writeOtherSections(4);
+    writeObjects();
+    writeOtherSections(5);
     m_out.group(0, "EOF");
 }
 
