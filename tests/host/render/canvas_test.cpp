@@ -112,25 +112,7 @@ TEST(RenderCanvas, StrokesFillsAndDashesLandWhereGiven) {
     EXPECT_FALSE(std::filesystem::exists(dir / "c.png.part"));
 }
 
-// The rows and columns of a picture that hold ink (darker than mid grey).
-struct InkBox {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-};
-InkBox inkOf(const TestPicture& p) {
-    InkBox b;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            if (p.at(x, y)[0] >= 128) continue;
-            b.x0 = std::min(b.x0, x);
-            b.x1 = std::max(b.x1, x);
-            b.y0 = std::min(b.y0, y);
-            b.y1 = std::max(b.y1, y);
-        }
-    }
-    return b;
-}
-
-TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndCjkIsInItsFont) {
+TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndIdeographsAreSquare) {
     const auto dir = testOutputDir("text");
     // A text's height is that of its capital letters: an "H" on the baseline
     // reaches the height above it.
@@ -151,8 +133,8 @@ TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndCjkIsInItsFont) {
     KorTextBlock block;
     block.height = 20.0;
     block.spans = {{L"中文字", {0, 0, 0}}};
-    // CJK ideographs are one em wide each; the font's capitals are 733/1000 of its em.
-    const double em = 20.0 / 0.733;
+    // CJK ideographs are drawn square, as wide as the text is high.
+    const double em = 20.0;
     const AcGeVector2d size = canvas.measureText(block);
     EXPECT_NEAR(size.x, 3.0 * em, 1.0);
     block.widthFactor = 0.5;
