@@ -157,9 +157,8 @@ void exportCommand() {
         cancelCommand();
         return;
     }
-    KorRenderOptions options;
-    for (const KorGrVector& v : korEdGrVectors()) options.tempVectors.push_back({v.from, v.to, v.color, v.highlight});
-    const Acad::ErrorStatus es = korExportDrawing(db, toPath(name), options);
+    // The export draws the editor's temporary vectors over the drawing itself.
+    const Acad::ErrorStatus es = korExportDrawing(db, toPath(name), KorRenderOptions{});
     if (es == Acad::eInvalidInput) fail(L"Cannot export \"" + name + L"\": the name must end in .png, .svg or .pdf.");
     if (es != Acad::eOk) fail(L"Cannot export \"" + name + L"\": " + acadErrorStatusText(es));
     acutPrintf(L"\nExported \"%ls\".", name.c_str());

@@ -258,17 +258,30 @@ bool meets(const ClipBox& box, const std::vector<AcGePoint2d>& points, double re
     return x1 + reach >= box.x0 && x0 - reach <= box.x1 && y1 + reach >= box.y0 && y0 - reach <= box.y1;
 }
 
+// The matrix that draws a glyph run from (x, y) of the layout, stretched
+// along its baseline, onto the page.
+cairo_matrix_t runMatrix(const cairo_matrix_t& toPage, double x, double y, double stretch) {
+    cairo_matrix_t m = toPage;
+    cairo_matrix_translate(&m, x, y);
+    cairo_matrix_scale(&m, stretch, 1.0);
+    return m;
+}
+
 // Text runs drawn into the canvas's pixels.
 class PixelText final : public KorTextSink {
 public:
     explicit PixelText(cairo_t* cr) : m_cr(cr) {}
-    void begin(const cairo_matrix_t& toPage) override { cairo_set_matrix(m_cr, &toPage); }
-    void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, const KorRgb& color) override {
+    void begin(const cairo_matrix_t& toPage) override { m_toPage = toPage; }
+    void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, double stretch,
+                const KorRgb& color) override {
+        const cairo_matrix_t m = runMatrix(m_toPage, x, y, stretch);
+        cairo_set_matrix(m_cr, &m);
         setColor(m_cr, color);
-        cairo_move_to(m_cr, x, y);
+        cairo_move_to(m_cr, 0.0, 0.0);
         pango_cairo_show_glyph_string(m_cr, font, glyphs);
     }
     void rect(double x, double y, double w, double h, const KorRgb& color) override {
+        cairo_set_matrix(m_cr, &m_toPage);
         setColor(m_cr, color);
         cairo_rectangle(m_cr, x, y, w, h);
         cairo_fill(m_cr);
@@ -276,6 +289,7 @@ public:
 
 private:
     cairo_t* m_cr;
+    cairo_matrix_t m_toPage{};
 };
 
 // Text runs turned into filled outlines on the page for a page writer.
@@ -283,18 +297,20 @@ class OutlineText final : public KorTextSink {
 public:
     OutlineText(cairo_t* scratch, KorVectorWriter& writer) : m_cr(scratch), m_writer(writer) {}
     void begin(const cairo_matrix_t& toPage) override { m_toPage = toPage; }
-    void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, const KorRgb& color) override {
+    void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, double stretch,
+                const KorRgb& color) override {
         // The outline is taken at the layout's size and mapped onto the page
         // here: cairo gives no outline for glyphs of a few pixels.
         cairo_new_path(m_cr);
         cairo_identity_matrix(m_cr);
-        cairo_move_to(m_cr, x, y);
+        cairo_move_to(m_cr, 0.0, 0.0);
         pango_cairo_glyph_string_path(m_cr, font, glyphs);
         cairo_path_t* outline = cairo_copy_path(m_cr);
         cairo_new_path(m_cr);
+        const cairo_matrix_t toPage = runMatrix(m_toPage, x, y, stretch);
         auto at = [&](const cairo_path_data_t& d) {
             double px = d.point.x, py = d.point.y;
-            cairo_matrix_transform_point(&m_toPage, &px, &py);
+            cairo_matrix_transform_point(&toPage, &px, &py);
             return AcGePoint2d{px, py};
         };
         KorPagePath path;

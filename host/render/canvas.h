@@ -118,8 +118,9 @@ struct KorTextBlock {
     KorTextVAlign vAlign = KorTextVAlign::kBaseline;
 };
 
-// The font family every text is drawn in.
-inline constexpr const char* kKorTextFont = "Noto Sans CJK SC";
+// The font family every text is drawn in: its Latin letters are all half an
+// em wide and its ideographs one em, as a drawing's small and big fonts are.
+inline constexpr const char* kKorTextFont = "Noto Sans Mono CJK SC";
 
 // How a fill treats rings inside rings.
 enum class KorFillRule {

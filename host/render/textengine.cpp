@@ -1,36 +1,294 @@
-// Text layout with pango: every text is laid out at one em size and put on
-// the page by a matrix (anchor, rotation, mirroring, width factor, oblique,
-// alignment), runs handed over one by one so that each keeps its colour,
-// underlines and fraction bars drawn as rectangles and stacked fractions set
-// as inline boxes that the engine fills with their two parts. A text's
-// height is that of its capital letters, as drawings give it.
+// Text layout: every character takes the advance the database's text model
+// gives it (kdb::charAdvance times the height), so a text drawn here fills
+// exactly the box that the host's extents, alignment, fit and wrapping give
+// it. Lines are broken, aligned and stacked here by that model; pango only
+// shapes the lines and picks the glyphs. As on Chinese drawings (a small
+// Latin font with a big font for CJK), narrow characters are drawn with
+// their capitals at the text height and wide ones square, at an em of the
+// text height; each glyph is stretched along the baseline only where its
+// own advance differs from the model's. The laid-out text is put on the page
+// by one matrix (anchor, rotation, mirroring, width factor, oblique).
 #include "host/render/textengine.h"
 
+#include "host/db/dbents.h"
 #include "host/db/dbutf8.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace {
 
-// The em size texts are laid out at, in layout units.
+// The em size narrow characters are laid out at, in layout units.
 constexpr double kLayoutSize = 100.0;
-// Size of the parts of a stacked fraction, relative to the text around it.
+// Size of the parts of a stacked fraction, relative to the text around it:
+// one over the other, and side by side about a slash.
 constexpr double kStackScale = 0.7;
-// Layout widths beyond this (layout units) do not fit pango's integers.
-constexpr double kMaxLayoutWidth = 1.0e6;
+constexpr double kDiagonalScale = 0.5;
+// Held by a stacked fraction's place in the text pango shapes.
+constexpr wchar_t kStackMark = 0xFFFC;
 
 double units(int pangoUnits) { return pangoUnits / double(PANGO_SCALE); }
 int pangoUnits(double v) { return static_cast<int>(std::lround(v * PANGO_SCALE)); }
 
-PangoFontDescription* font(double size, bool bold, bool italic) {
+PangoFontDescription* font(double size) {
     PangoFontDescription* f = pango_font_description_from_string(kKorTextFont);
     pango_font_description_set_absolute_size(f, size * PANGO_SCALE);
-    if (bold) pango_font_description_set_weight(f, PANGO_WEIGHT_BOLD);
-    if (italic) pango_font_description_set_style(f, PANGO_STYLE_ITALIC);
     return f;
 }
+
+// What every text is measured against, in layout units: the capitals'
+// height (the text height), and the font's ascent, descent, underline and
+// strike-through at the layout's em size.
+struct Metrics {
+    double cap = 0.0, ascent = 0.0, descent = 0.0;
+    double underline = 0.0, underlineThickness = 0.0, strike = 0.0, strikeThickness = 0.0;
+};
+
+const Metrics& metrics(PangoContext* ctx) {
+    static const Metrics m = [ctx] {
+        Metrics r;
+        // The ink of an "H", taken ten times larger for its fractions of a unit.
+        PangoLayout* lay = pango_layout_new(ctx);
+        PangoFontDescription* f = font(10.0 * kLayoutSize);
+        pango_layout_set_font_description(lay, f);
+        pango_font_description_free(f);
+        pango_layout_set_text(lay, "H", 1);
+        PangoRectangle ink;
+        pango_layout_get_extents(lay, &ink, nullptr);
+        g_object_unref(lay);
+        r.cap = ink.height > 0 ? units(ink.height) / 10.0 : 0.7 * kLayoutSize;
+        f = font(kLayoutSize);
+        PangoFontMetrics* fm = pango_context_get_metrics(ctx, f, nullptr);
+        pango_font_description_free(f);
+        r.ascent = units(pango_font_metrics_get_ascent(fm));
+        r.descent = units(pango_font_metrics_get_descent(fm));
+        r.underline = units(pango_font_metrics_get_underline_position(fm));
+        r.underlineThickness = std::max(units(pango_font_metrics_get_underline_thickness(fm)), 1.0);
+        r.strike = units(pango_font_metrics_get_strikethrough_position(fm));
+        r.strikeThickness = std::max(units(pango_font_metrics_get_strikethrough_thickness(fm)), 1.0);
+        pango_font_metrics_unref(fm);
+        return r;
+    }();
+    return m;
+}
+
+// A character as the text model measures it.
+struct Char {
+    wchar_t c = 0;         // as shown
+    size_t span = 0;       // of the block, or the stack it is part of
+    double advance = 0.0;  // in text heights, with its height scale
+    double scale = 1.0;    // the height scale it is drawn at
+    bool wide = false;     // drawn square
+    bool stack = false;    // the place of its span's stacked fraction
+};
+
+// Characters that pango would break a line at, or cannot take, are shown
+// as spaces: lines are broken here, at "\n" only.
+wchar_t shown(wchar_t c) {
+    if (c == L'\n' || c == L'\t') return c;
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029) return L' ';
+    const auto cp = static_cast<std::uint32_t>(c);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    return c;
+}
+
+void appendChars(std::vector<Char>& out, std::wstring_view text, size_t span, double scale) {
+    for (const wchar_t c : text) {
+        const double advance = kdb::charAdvance(c);
+        out.push_back({shown(c), span, advance * scale, scale, advance >= 1.0, false});
+    }
+}
+
+double modelAdvance(std::wstring_view text) {
+    double sum = 0.0;
+    for (const wchar_t c : text) sum += kdb::charAdvance(c);
+    return sum;
+}
+
+double spanScale(const KorTextSpan& span) {
+    return std::isfinite(span.heightScale) && span.heightScale > 0.0 ? std::min(span.heightScale, 1.0e3) : 1.0;
+}
+
+// A line of the block: its characters, its width, the largest height scale
+// in it, and where it lies in the layout (its left end and its baseline;
+// the first baseline is at 0, Y runs down).
+struct Line {
+    size_t begin = 0, end = 0;
+    double width = 0.0;
+    double scale = 1.0;
+    double x = 0.0, baseline = 0.0;
+};
+
+// Breaks the paragraph chars[begin, end) into lines no wider than limit
+// (text heights) as the database wraps a multiline text: at spaces and on
+// either side of a wide character, the spaces at a break and at the start
+// of a line dropped, a word longer than the limit on a line of its own.
+void wrapParagraph(const std::vector<Char>& chars, size_t begin, size_t end, double limit, std::vector<Line>& lines) {
+    auto space = [&](size_t i) { return chars[i].c == L' '; };
+    size_t lineBegin = begin, lineEnd = begin;
+    bool open = false;
+    double width = 0.0;
+    for (size_t t = begin; t < end;) {
+        size_t u = t + 1;
+        if (!chars[t].wide && !space(t))
+            while (u < end && !chars[u].wide && !space(u)) ++u;
+        if (open && !space(t)) {
+            double wider = width;
+            for (size_t i = t; i < u; ++i) wider += chars[i].advance;
+            if (wider > limit) {
+                while (lineEnd > lineBegin && space(lineEnd - 1)) --lineEnd;
+                lines.push_back({lineBegin, lineEnd});
+                open = false;
+            }
+        }
+        if (!open && space(t)) {
+            t = u;
+            continue;
+        }
+        if (!open) {
+            lineBegin = t;
+            width = 0.0;
+            open = true;
+        }
+        for (size_t i = t; i < u; ++i) width += chars[i].advance;
+        lineEnd = u;
+        t = u;
+    }
+    lines.push_back(open ? Line{lineBegin, lineEnd} : Line{end, end});
+}
+
+// The block laid out by the model, in layout units: its characters, its
+// lines, the width its lines align in, and its logical box.
+struct Layout {
+    std::vector<Char> chars;
+    std::vector<Line> lines;
+    double alignWidth = 0.0;
+    double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+};
+
+double stackAdvance(const KorTextStack& stack) {
+    // As wide as its wider part at the height of the text around it.
+    return std::max(modelAdvance(stack.top), modelAdvance(stack.bottom));
+}
+
+bool layOut(const Metrics& m, const KorTextBlock& block, Layout& out) {
+    for (size_t i = 0; i < block.spans.size(); ++i) {
+        const KorTextSpan& span = block.spans[i];
+        const double scale = spanScale(span);
+        if (span.stack) out.chars.push_back({kStackMark, i, stackAdvance(*span.stack) * scale, scale, false, true});
+        else appendChars(out.chars, span.text, i, scale);
+    }
+    if (out.chars.empty()) return false;
+
+    const double limit = block.wrapWidth / block.height;
+    const bool wrapped = block.wrapWidth > 0.0 && std::isfinite(limit);
+    for (size_t begin = 0; begin <= out.chars.size();) {
+        size_t end = begin;
+        while (end < out.chars.size() && out.chars[end].c != L'\n') ++end;
+        if (wrapped) wrapParagraph(out.chars, begin, end, limit, out.lines);
+        else out.lines.push_back({begin, end});
+        begin = end + 1;
+    }
+
+    double widest = 0.0;
+    for (size_t i = 0; i < out.lines.size(); ++i) {
+        Line& line = out.lines[i];
+        double width = 0.0, scale = 0.0;
+        for (size_t c = line.begin; c < line.end; ++c) {
+            width += out.chars[c].advance;
+            scale = std::max(scale, out.chars[c].scale);
+        }
+        // An empty line is as tall as the line break that ends or starts it.
+        if (line.begin == line.end)
+            scale = line.begin < out.chars.size() ? out.chars[line.begin].scale : out.chars.back().scale;
+        line.width = width * m.cap;
+        line.scale = scale;
+        widest = std::max(widest, line.width);
+    }
+    out.alignWidth = wrapped ? limit * m.cap : widest;
+
+    // Baseline to baseline: the block's line distance, or the font's, for
+    // the taller of the two lines.
+    const double pitch = block.lineDistance > 0.0 && std::isfinite(block.lineDistance) ? block.lineDistance * m.cap
+                                                                                       : m.ascent + m.descent;
+    const double align = block.hAlign == KorTextHAlign::kLeft ? 0.0 : block.hAlign == KorTextHAlign::kCenter ? 0.5 : 1.0;
+    out.left = out.alignWidth;
+    out.right = 0.0;
+    for (size_t i = 0; i < out.lines.size(); ++i) {
+        Line& line = out.lines[i];
+        if (i > 0) {
+            const Line& above = out.lines[i - 1];
+            line.baseline = above.baseline + pitch * std::max(above.scale, line.scale);
+        }
+        line.x = (out.alignWidth - line.width) * align;
+        out.left = std::min(out.left, line.x);
+        out.right = std::max(out.right, line.x + line.width);
+    }
+    out.top = -m.ascent * out.lines.front().scale;
+    out.bottom = out.lines.back().baseline + m.descent * out.lines.back().scale;
+    return true;
+}
+
+double widthFactor(const KorTextBlock& block) {
+    return std::isfinite(block.widthFactor) && block.widthFactor > 0.0 ? block.widthFactor : 1.0;
+}
+
+// The matrix from layout units to the page.
+cairo_matrix_t placement(const Metrics& m, const KorTextBlock& block, const Layout& lay) {
+    // Offsets of the layout's origin from the anchor.
+    double x = 0.0;
+    switch (block.hAlign) {
+    case KorTextHAlign::kLeft: break;
+    case KorTextHAlign::kCenter: x = -lay.alignWidth / 2.0; break;
+    case KorTextHAlign::kRight: x = -lay.alignWidth; break;
+    }
+    // The text's top is its height (of capitals) above the first baseline.
+    double y = 0.0;
+    switch (block.vAlign) {
+    case KorTextVAlign::kBaseline: break;
+    case KorTextVAlign::kTop: y = m.cap; break;
+    case KorTextVAlign::kMiddle: y = (m.cap - lay.lines.back().baseline) / 2.0; break;
+    case KorTextVAlign::kBottom: y = -lay.bottom; break;
+    }
+
+    const double k = block.height / m.cap;
+    const double wf = widthFactor(block);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_translate(&matrix, block.anchor.x, block.anchor.y);
+    // The page's Y runs down, so a counter-clockwise turn is a negative one.
+    cairo_matrix_rotate(&matrix, -block.rotation);
+    cairo_matrix_scale(&matrix, (block.backwards ? -1.0 : 1.0) * k * wf, (block.upsideDown ? -1.0 : 1.0) * k);
+    const double slant = std::isfinite(block.oblique) ? std::tan(std::clamp(block.oblique, -1.4, 1.4)) : 0.0;
+    if (slant != 0.0) {
+        cairo_matrix_t shear;
+        cairo_matrix_init(&shear, 1.0, 0.0, -slant, 1.0, 0.0, 0.0);
+        cairo_matrix_multiply(&matrix, &shear, &matrix);
+    }
+    cairo_matrix_translate(&matrix, x, y);
+    return matrix;
+}
+
+// Lines of characters shaped by pango, one pango line each: the layout, and
+// the byte in its text where each character starts.
+struct Shaped {
+    PangoLayout* lay = nullptr;
+    std::vector<guint> bytes;
+    std::vector<const Char*> chars;
+    Shaped() = default;
+    Shaped(const Shaped&) = delete;
+    Shaped& operator=(const Shaped&) = delete;
+    ~Shaped() {
+        if (lay) g_object_unref(lay);
+    }
+    // The characters that start in the bytes [from, to).
+    std::span<const Char* const> at(int from, int to) const {
+        const auto a = std::lower_bound(bytes.begin(), bytes.end(), static_cast<guint>(from));
+        const auto b = std::lower_bound(a, bytes.end(), static_cast<guint>(to));
+        return {chars.data() + (a - bytes.begin()), static_cast<size_t>(b - a)};
+    }
+};
 
 void insert(PangoAttrList* attrs, PangoAttribute* a, guint start, guint end) {
     a->start_index = start;
@@ -38,277 +296,192 @@ void insert(PangoAttrList* attrs, PangoAttribute* a, guint start, guint end) {
     pango_attr_list_insert(attrs, a);
 }
 
-// A layout of plain text in one font.
-PangoLayout* plainLayout(PangoContext* ctx, const std::wstring& text, double size, bool bold, bool italic) {
-    PangoLayout* lay = pango_layout_new(ctx);
-    PangoFontDescription* f = font(size, bold, italic);
-    pango_layout_set_font_description(lay, f);
-    pango_font_description_free(f);
-    const std::string utf8 = korWideToUtf8(text);
-    pango_layout_set_text(lay, utf8.c_str(), static_cast<int>(utf8.size()));
-    return lay;
-}
-
-double layoutWidth(PangoLayout* lay) {
-    PangoRectangle logical;
-    pango_layout_get_extents(lay, nullptr, &logical);
-    return units(logical.width);
-}
-
-// A stacked fraction's two parts (and the slash of a diagonal one).
-struct StackBox {
-    size_t span = 0;
-    double em = 0.0;  // of the text around the stack
-    PangoLayout* top = nullptr;
-    PangoLayout* bottom = nullptr;
-    PangoLayout* slash = nullptr;
-    double width = 0.0;
-};
-
-// The block laid out: the layout, where each span starts in its bytes, and
-// the stacks it holds.
-struct Laid {
-    PangoLayout* lay = nullptr;
-    std::vector<guint> spanStart;
-    std::vector<StackBox> stacks;
-    Laid() = default;
-    Laid(const Laid&) = delete;
-    Laid& operator=(const Laid&) = delete;
-    ~Laid() {
-        for (StackBox& s : stacks) {
-            for (PangoLayout* l : {s.top, s.bottom, s.slash})
-                if (l) g_object_unref(l);
+void shape(PangoContext* ctx, const Metrics& m, const KorTextBlock& block,
+           std::span<const std::span<const Char>> lines, Shaped& out) {
+    std::string text;
+    PangoAttrList* attrs = pango_attr_list_new();
+    // Runs of one span at one em size.
+    guint runStart = 0;
+    const Char* runChar = nullptr;
+    double runEm = 0.0;
+    auto endRun = [&] {
+        const auto end = static_cast<guint>(text.size());
+        if (runChar && end > runStart) {
+            insert(attrs, pango_attr_size_new_absolute(pangoUnits(runEm)), runStart, end);
+            const KorTextSpan& span = block.spans[runChar->span];
+            if (span.bold) insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD), runStart, end);
+            if (span.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), runStart, end);
         }
-        if (lay) g_object_unref(lay);
+        runStart = end;
+        runChar = nullptr;
+    };
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (l > 0) {
+            endRun();
+            text += '\n';
+            runStart = static_cast<guint>(text.size());
+        }
+        for (const Char& ch : lines[l]) {
+            const double em = (ch.wide ? m.cap : kLayoutSize) * ch.scale;
+            if (!runChar || em != runEm || ch.span != runChar->span) {
+                endRun();
+                runChar = &ch;
+                runEm = em;
+            }
+            const auto start = static_cast<guint>(text.size());
+            out.bytes.push_back(start);
+            out.chars.push_back(&ch);
+            korUtf8Append(text, static_cast<char32_t>(ch.c));
+            if (ch.stack) {
+                const double w = ch.advance * m.cap, h = m.cap * ch.scale;
+                const PangoRectangle rect{0, pangoUnits(-h), pangoUnits(w), pangoUnits(h)};
+                insert(attrs, pango_attr_shape_new(&rect, &rect), start, static_cast<guint>(text.size()));
+            }
+        }
     }
-    size_t spanAt(int byte) const {
-        const auto it = std::upper_bound(spanStart.begin(), spanStart.end(), static_cast<guint>(byte));
-        return it == spanStart.begin() ? 0 : static_cast<size_t>(it - spanStart.begin() - 1);
-    }
-    const StackBox* stackOf(size_t span) const {
-        for (const StackBox& s : stacks)
-            if (s.span == span) return &s;
-        return nullptr;
-    }
-};
-
-bool usableScale(double s) { return std::isfinite(s) && s > 0.0; }
-
-// The height of capital letters at the layout's em size, in layout units:
-// the ink of an "H".
-double capHeight(PangoContext* ctx) {
-    static const double cap = [ctx] {
-        PangoLayout* lay = plainLayout(ctx, L"H", kLayoutSize, false, false);
-        PangoRectangle ink;
-        pango_layout_get_extents(lay, &ink, nullptr);
-        g_object_unref(lay);
-        const double h = units(ink.height);
-        return h > 0.0 ? h : 0.7 * kLayoutSize;
-    }();
-    return cap;
+    endRun();
+    out.lay = pango_layout_new(ctx);
+    PangoFontDescription* f = font(kLayoutSize);
+    pango_layout_set_font_description(out.lay, f);
+    pango_font_description_free(f);
+    pango_layout_set_text(out.lay, text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(out.lay, attrs);
+    pango_attr_list_unref(attrs);
 }
 
-// Hands over the runs of one layout whose top left lies at (ox, oy).
-void emitRuns(const KorTextBlock& block, const Laid& laid, PangoLayout* lay, double ox, double oy,
-              const KorTextSpan* only, KorTextSink& sink);
+struct Emitter {
+    PangoContext* ctx;
+    const Metrics& m;
+    const KorTextBlock& block;
+    KorTextSink& sink;
 
-void emitStack(const KorTextBlock& block, const Laid& laid, const StackBox& stack, const KorTextSpan& span,
-               double x, double baseline, KorTextSink& sink) {
-    KorTextSpan plain = span;
-    plain.stack.reset();
-    plain.underline = plain.overline = plain.strikethrough = false;
-    const double em = stack.em;
-    auto place = [&](PangoLayout* part, double left, double partBaseline) {
-        emitRuns(block, laid, part, left, partBaseline - units(pango_layout_get_baseline(part)), &plain, sink);
-    };
-    const double topW = layoutWidth(stack.top), bottomW = layoutWidth(stack.bottom);
-    if (span.stack->style == KorTextStack::Style::kDiagonal) {
-        place(stack.top, x, baseline - 0.3 * em);
-        place(stack.slash, x + topW, baseline);
-        place(stack.bottom, x + topW + layoutWidth(stack.slash), baseline);
+    void line(const Shaped& shaped, PangoLayoutLine* line, double x, double baseline, bool decorate);
+    void stack(const Char& ch, double x, double baseline);
+    // A piece of text in one span at the height scale, its left end at x.
+    void part(const std::wstring& text, size_t span, double scale, double x, double baseline);
+};
+
+// Hands over the glyphs of a shaped line from its left end at x, each
+// cluster of glyphs stretched to the advance of its characters, in pieces
+// of one span and one stretch.
+void Emitter::line(const Shaped& shaped, PangoLayoutLine* pl, double x, double baseline, bool decorate) {
+    const char* text = pango_layout_get_text(shaped.lay);
+    std::vector<double> stretch;
+    std::vector<int> width;
+    std::vector<const Char*> owner;
+    for (GSList* r = pl->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        PangoGlyphString* glyphs = run->glyphs;
+        const auto n = static_cast<size_t>(glyphs->num_glyphs);
+        stretch.assign(n, 1.0);
+        width.assign(n, 0);
+        owner.assign(n, nullptr);
+        double last = 1.0;
+        PangoGlyphItemIter it;
+        for (gboolean more = pango_glyph_item_iter_init_start(&it, run, text); more;
+             more = pango_glyph_item_iter_next_cluster(&it)) {
+            const auto cluster = shaped.at(it.start_index, it.end_index);
+            if (cluster.empty()) continue;
+            const bool ltr = it.start_glyph <= it.end_glyph;
+            const auto lo = static_cast<size_t>(ltr ? it.start_glyph : it.end_glyph + 1);
+            const auto hi = static_cast<size_t>(ltr ? it.end_glyph : it.start_glyph + 1);
+            double target = 0.0, natural = 0.0;
+            for (const Char* ch : cluster) target += ch->advance * m.cap;
+            for (size_t g = lo; g < hi; ++g) natural += units(glyphs->glyphs[g].geometry.width);
+            // A cluster without advance of its own (a mark, a joiner) takes
+            // the stretch before it and its advance on its last glyph.
+            const double s = natural > 0.0 ? target / natural : last;
+            for (size_t g = lo; g < hi; ++g) {
+                stretch[g] = s;
+                width[g] = glyphs->glyphs[g].geometry.width;
+                owner[g] = cluster.front();
+            }
+            if (!(natural > 0.0) && hi > lo) width[hi - 1] += pangoUnits(target / s);
+            last = s;
+        }
+        for (size_t g = 0; g < n;) {
+            const Char* ch = owner[g];
+            size_t e = g + 1;
+            if (ch && !ch->stack)
+                while (e < n && owner[e] && !owner[e]->stack && owner[e]->span == ch->span && stretch[e] == stretch[g])
+                    ++e;
+            double advance = 0.0;
+            for (size_t i = g; i < e; ++i) advance += units(width[i]);
+            advance *= stretch[g];
+            if (ch && ch->stack) {
+                stack(*ch, x, baseline);
+            } else if (ch) {
+                const KorTextSpan& span = block.spans[ch->span];
+                PangoGlyphString* piece = pango_glyph_string_new();
+                pango_glyph_string_set_size(piece, static_cast<gint>(e - g));
+                for (size_t i = g; i < e; ++i) {
+                    piece->glyphs[i - g] = glyphs->glyphs[i];
+                    piece->glyphs[i - g].geometry.width = width[i];
+                    piece->log_clusters[i - g] = glyphs->log_clusters[i];
+                }
+                sink.glyphs(run->item->analysis.font, piece, x, baseline, stretch[g], span.color);
+                pango_glyph_string_free(piece);
+                if (decorate) {
+                    const double s = ch->scale;
+                    if (span.underline)
+                        sink.rect(x, baseline - m.underline * s, advance, m.underlineThickness * s, span.color);
+                    // Just above the tallest glyphs, the ascenders of the Latin letters.
+                    if (span.overline)
+                        sink.rect(x, baseline - 0.95 * kLayoutSize * s, advance, m.underlineThickness * s, span.color);
+                    if (span.strikethrough)
+                        sink.rect(x, baseline - m.strike * s, advance, m.strikeThickness * s, span.color);
+                }
+            }
+            x += advance;
+            g = e;
+        }
+    }
+}
+
+void Emitter::part(const std::wstring& text, size_t span, double scale, double x, double baseline) {
+    std::vector<Char> chars;
+    appendChars(chars, text, span, scale);
+    if (chars.empty()) return;
+    const std::span<const Char> one(chars);
+    Shaped shaped;
+    shape(ctx, m, block, std::span(&one, 1), shaped);
+    line(shaped, pango_layout_get_line_readonly(shaped.lay, 0), x, baseline, false);
+}
+
+// A stacked fraction in its place from x: one part over the other about a
+// bar at half the height of a digit, or the parts smaller and side by side,
+// the first raised, about a slash.
+void Emitter::stack(const Char& ch, double x, double baseline) {
+    const KorTextSpan& span = block.spans[ch.span];
+    const KorTextStack& st = *span.stack;
+    const double width = ch.advance * m.cap;
+    const double h = m.cap * ch.scale;
+    if (st.style == KorTextStack::Style::kDiagonal) {
+        const double s = ch.scale * kDiagonalScale;
+        const double topW = modelAdvance(st.top) * m.cap * s, bottomW = modelAdvance(st.bottom) * m.cap * s;
+        part(st.top, ch.span, s, x, baseline - h * (1.0 - kDiagonalScale));
+        part(st.bottom, ch.span, s, x + width - bottomW, baseline);
+        const double slash = kdb::charAdvance(L'/') * h;
+        const double middle = x + topW + (width - topW - bottomW) / 2.0;
+        part(L"/", ch.span, ch.scale, std::clamp(middle - slash / 2.0, x, x + width - slash), baseline);
         return;
     }
-    // One part over the other about a bar at half the height of a digit.
+    const double em = kLayoutSize * ch.scale;
+    const double s = ch.scale * kStackScale;
+    const double topW = modelAdvance(st.top) * m.cap * s, bottomW = modelAdvance(st.bottom) * m.cap * s;
     const double bar = baseline - 0.35 * em;
     const double gap = 0.08 * em;
     const double partDescent = 0.12 * em * kStackScale;
     const double partAscent = 0.75 * em * kStackScale;
-    place(stack.top, x + (stack.width - topW) / 2.0, bar - gap - partDescent);
-    place(stack.bottom, x + (stack.width - bottomW) / 2.0, bar + gap + partAscent);
-    if (span.stack->style == KorTextStack::Style::kBar)
-        sink.rect(x + 0.05 * em, bar - 0.03 * em, stack.width - 0.1 * em, 0.06 * em, span.color);
-}
-
-void emitRuns(const KorTextBlock& block, const Laid& laid, PangoLayout* lay, double ox, double oy,
-              const KorTextSpan* only, KorTextSink& sink) {
-    PangoLayoutIter* it = pango_layout_get_iter(lay);
-    do {
-        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
-        if (!run) continue;  // the end of a line
-        PangoRectangle logical;
-        pango_layout_iter_get_run_extents(it, nullptr, &logical);
-        const double x = ox + units(logical.x);
-        const double baseline = oy + units(pango_layout_iter_get_baseline(it));
-        const size_t index = only ? 0 : laid.spanAt(run->item->offset);
-        const KorTextSpan& span = only ? *only : block.spans[index];
-        if (!only && span.stack) {
-            if (const StackBox* stack = laid.stackOf(index)) emitStack(block, laid, *stack, span, x, baseline, sink);
-            continue;
-        }
-        sink.glyphs(run->item->analysis.font, run->glyphs, x, baseline, span.color);
-        if (!(span.underline || span.overline || span.strikethrough)) continue;
-        PangoFontMetrics* m = pango_font_get_metrics(run->item->analysis.font, nullptr);
-        const double width = units(logical.width);
-        const double thick = std::max(units(pango_font_metrics_get_underline_thickness(m)), 1.0);
-        if (span.underline)
-            sink.rect(x, baseline - units(pango_font_metrics_get_underline_position(m)), width, thick, span.color);
-        if (span.overline) {
-            // Just above the tallest glyphs (ideographs reach nine tenths of the em).
-            PangoFontDescription* d = pango_font_describe_with_absolute_size(run->item->analysis.font);
-            const double em = units(pango_font_description_get_size(d));
-            pango_font_description_free(d);
-            sink.rect(x, baseline - 0.95 * em, width, thick, span.color);
-        }
-        if (span.strikethrough) {
-            const double st = std::max(units(pango_font_metrics_get_strikethrough_thickness(m)), 1.0);
-            sink.rect(x, baseline - units(pango_font_metrics_get_strikethrough_position(m)), width, st, span.color);
-        }
-        pango_font_metrics_unref(m);
-    } while (pango_layout_iter_next_run(it));
-    pango_layout_iter_free(it);
-}
-
-// Lays out the block's spans; false when there is nothing to lay out.
-bool layOut(PangoContext* ctx, const KorTextBlock& block, Laid& laid) {
-    std::string text;
-    PangoAttrList* attrs = pango_attr_list_new();
-    for (size_t i = 0; i < block.spans.size(); ++i) {
-        const KorTextSpan& span = block.spans[i];
-        const double scale = usableScale(span.heightScale) ? std::min(span.heightScale, 1.0e3) : 1.0;
-        const double em = kLayoutSize * scale;
-        const auto start = static_cast<guint>(text.size());
-        laid.spanStart.push_back(start);
-        if (span.stack) {
-            StackBox box;
-            box.span = i;
-            box.em = em;
-            const double partSize = em * kStackScale;
-            box.top = plainLayout(ctx, span.stack->top, partSize, span.bold, span.italic);
-            box.bottom = plainLayout(ctx, span.stack->bottom, partSize, span.bold, span.italic);
-            const double topW = layoutWidth(box.top), bottomW = layoutWidth(box.bottom);
-            if (span.stack->style == KorTextStack::Style::kDiagonal) {
-                box.slash = plainLayout(ctx, L"/", partSize, span.bold, span.italic);
-                box.width = topW + layoutWidth(box.slash) + bottomW;
-            } else {
-                box.width = std::max(topW, bottomW) + 0.1 * em;
-            }
-            // An object replacement character holds the stack's place in the line.
-            text += "\xEF\xBF\xBC";
-            const PangoRectangle rect{0, pangoUnits(-0.9 * em), pangoUnits(box.width), pangoUnits(1.2 * em)};
-            insert(attrs, pango_attr_shape_new(&rect, &rect), start, static_cast<guint>(text.size()));
-            laid.stacks.push_back(box);
-        } else {
-            text += korWideToUtf8(span.text);
-        }
-        const auto end = static_cast<guint>(text.size());
-        if (end == start) continue;
-        insert(attrs, pango_attr_size_new_absolute(pangoUnits(em)), start, end);
-        if (span.bold) insert(attrs, pango_attr_weight_new(PANGO_WEIGHT_BOLD), start, end);
-        if (span.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), start, end);
-    }
-    if (text.empty()) {
-        pango_attr_list_unref(attrs);
-        return false;
-    }
-    laid.lay = pango_layout_new(ctx);
-    PangoFontDescription* f = font(kLayoutSize, false, false);
-    pango_layout_set_font_description(laid.lay, f);
-    pango_layout_set_text(laid.lay, text.c_str(), static_cast<int>(text.size()));
-    pango_layout_set_attributes(laid.lay, attrs);
-    pango_attr_list_unref(attrs);
-
-    const double wrap = block.wrapWidth * capHeight(ctx) / block.height;
-    if (block.wrapWidth > 0.0 && std::isfinite(wrap) && wrap < kMaxLayoutWidth) {
-        pango_layout_set_width(laid.lay, pangoUnits(wrap));
-        pango_layout_set_wrap(laid.lay, PANGO_WRAP_WORD);
-    }
-    switch (block.hAlign) {
-    case KorTextHAlign::kLeft: pango_layout_set_alignment(laid.lay, PANGO_ALIGN_LEFT); break;
-    case KorTextHAlign::kCenter: pango_layout_set_alignment(laid.lay, PANGO_ALIGN_CENTER); break;
-    case KorTextHAlign::kRight: pango_layout_set_alignment(laid.lay, PANGO_ALIGN_RIGHT); break;
-    }
-    if (block.lineDistance > 0.0 && std::isfinite(block.lineDistance)) {
-        PangoFontMetrics* m = pango_context_get_metrics(ctx, f, nullptr);
-        const double natural = units(pango_font_metrics_get_height(m));
-        pango_font_metrics_unref(m);
-        if (natural > 0.0)
-            pango_layout_set_line_spacing(laid.lay,
-                                          static_cast<float>(block.lineDistance * capHeight(ctx) / natural));
-    }
-    pango_font_description_free(f);
-    return true;
-}
-
-// The matrix from layout units to the page, and the layout's logical box.
-struct Placement {
-    cairo_matrix_t toPage;
-    PangoRectangle logical;
-};
-
-bool place(PangoContext* ctx, const KorTextBlock& block, const Laid& laid, Placement& p) {
-    const double cap = capHeight(ctx);
-    PangoRectangle logical;
-    pango_layout_get_extents(laid.lay, nullptr, &logical);
-    p.logical = logical;
-    const double firstBaseline = units(pango_layout_get_baseline(laid.lay));
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.lay);
-    while (pango_layout_iter_next_line(iter)) {
-    }
-    const double lastBaseline = units(pango_layout_iter_get_baseline(iter));
-    pango_layout_iter_free(iter);
-
-    // Offsets of the layout's top left corner from the anchor. A wrapped
-    // block aligns on its wrap width, a free one on its text.
-    const bool wrapped = pango_layout_get_width(laid.lay) > 0;
-    const double left = wrapped ? 0.0 : units(logical.x);
-    const double width = wrapped ? units(pango_layout_get_width(laid.lay)) : units(logical.width);
-    double x = 0.0;
-    switch (block.hAlign) {
-    case KorTextHAlign::kLeft: x = -left; break;
-    case KorTextHAlign::kCenter: x = -left - width / 2.0; break;
-    case KorTextHAlign::kRight: x = -left - width; break;
-    }
-    // The text's top is its height (of capitals) above the first baseline.
-    const double top = firstBaseline - cap;
-    double y = 0.0;
-    switch (block.vAlign) {
-    case KorTextVAlign::kBaseline: y = -firstBaseline; break;
-    case KorTextVAlign::kTop: y = -top; break;
-    case KorTextVAlign::kMiddle: y = -(top + lastBaseline) / 2.0; break;
-    case KorTextVAlign::kBottom: y = -units(logical.y + logical.height); break;
-    }
-
-    const double k = block.height / cap;
-    const double wf = usableScale(block.widthFactor) ? block.widthFactor : 1.0;
-    cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, block.anchor.x, block.anchor.y);
-    // The page's Y runs down, so a counter-clockwise turn is a negative one.
-    cairo_matrix_rotate(&m, -block.rotation);
-    cairo_matrix_scale(&m, (block.backwards ? -1.0 : 1.0) * k * wf, (block.upsideDown ? -1.0 : 1.0) * k);
-    const double slant = std::isfinite(block.oblique) ? std::tan(std::clamp(block.oblique, -1.4, 1.4)) : 0.0;
-    if (slant != 0.0) {
-        cairo_matrix_t shear;
-        cairo_matrix_init(&shear, 1.0, 0.0, -slant, 1.0, 0.0, 0.0);
-        cairo_matrix_multiply(&m, &shear, &m);
-    }
-    cairo_matrix_translate(&m, x, y);
-    p.toPage = m;
-    return true;
+    part(st.top, ch.span, s, x + (width - topW) / 2.0, bar - gap - partDescent);
+    part(st.bottom, ch.span, s, x + (width - bottomW) / 2.0, bar + gap + partAscent);
+    if (st.style == KorTextStack::Style::kBar)
+        sink.rect(x + 0.05 * em, bar - 0.03 * em, width - 0.1 * em, 0.06 * em, span.color);
 }
 
 bool validBlock(const KorTextBlock& block) {
-    return usableScale(block.height) && std::isfinite(block.anchor.x) && std::isfinite(block.anchor.y) &&
-           std::isfinite(block.rotation) && !block.spans.empty();
+    return std::isfinite(block.height) && block.height > 0.0 && std::isfinite(block.anchor.x) &&
+           std::isfinite(block.anchor.y) && std::isfinite(block.rotation) && !block.spans.empty();
 }
 
 }  // namespace
@@ -337,12 +510,22 @@ KorTextEngine::Impl::~Impl() {
 
 bool KorTextEngine::Impl::render(const KorTextBlock& block, KorTextSink& sink) {
     if (!validBlock(block)) return false;
-    Laid laid;
-    if (!layOut(pango, block, laid)) return false;
-    Placement p;
-    place(pango, block, laid, p);
-    sink.begin(p.toPage);
-    emitRuns(block, laid, laid.lay, 0.0, 0.0, nullptr, sink);
+    const Metrics& m = metrics(pango);
+    Layout lay;
+    if (!layOut(m, block, lay)) return false;
+    std::vector<std::span<const Char>> lines;
+    for (const Line& line : lay.lines)
+        lines.emplace_back(lay.chars.data() + line.begin, line.end - line.begin);
+    Shaped shaped;
+    shape(pango, m, block, lines, shaped);
+    sink.begin(placement(m, block, lay));
+    Emitter emit{pango, m, block, sink};
+    GSList* pangoLines = pango_layout_get_lines_readonly(shaped.lay);
+    for (const Line& line : lay.lines) {
+        if (!pangoLines) break;
+        emit.line(shaped, static_cast<PangoLayoutLine*>(pangoLines->data), line.x, line.baseline, true);
+        pangoLines = pangoLines->next;
+    }
     return true;
 }
 
@@ -351,28 +534,26 @@ KorTextEngine::~KorTextEngine() = default;
 
 AcGeVector2d KorTextEngine::measure(const KorTextBlock& block) {
     if (!validBlock(block)) return {};
-    Laid laid;
-    if (!layOut(m_impl->pango, block, laid)) return {};
-    PangoRectangle logical;
-    pango_layout_get_extents(laid.lay, nullptr, &logical);
-    const double k = block.height / capHeight(m_impl->pango);
-    const double wf = usableScale(block.widthFactor) ? block.widthFactor : 1.0;
-    return {units(logical.width) * k * wf, units(logical.height) * k};
+    const Metrics& m = metrics(m_impl->pango);
+    Layout lay;
+    if (!layOut(m, block, lay)) return {};
+    const double k = block.height / m.cap;
+    const double wf = widthFactor(block);
+    return {(lay.right - lay.left) * k * wf, (lay.bottom - lay.top) * k};
 }
 
 std::optional<std::array<AcGePoint2d, 4>> KorTextEngine::outline(const KorTextBlock& block) {
     if (!validBlock(block)) return std::nullopt;
-    Laid laid;
-    if (!layOut(m_impl->pango, block, laid)) return std::nullopt;
-    Placement p;
-    place(m_impl->pango, block, laid, p);
-    const double x0 = units(p.logical.x), y0 = units(p.logical.y);
-    const double x1 = x0 + units(p.logical.width), y1 = y0 + units(p.logical.height);
+    const Metrics& m = metrics(m_impl->pango);
+    Layout lay;
+    if (!layOut(m, block, lay)) return std::nullopt;
+    const cairo_matrix_t toPage = placement(m, block, lay);
     std::array<AcGePoint2d, 4> corners;
-    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y1, y1, y0, y0};
+    const double xs[4] = {lay.left, lay.right, lay.right, lay.left};
+    const double ys[4] = {lay.bottom, lay.bottom, lay.top, lay.top};
     for (int i = 0; i < 4; ++i) {
         double x = xs[i], y = ys[i];
-        cairo_matrix_transform_point(&p.toPage, &x, &y);
+        cairo_matrix_transform_point(&toPage, &x, &y);
         corners[static_cast<size_t>(i)] = {x, y};
     }
     return corners;

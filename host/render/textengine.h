@@ -1,7 +1,8 @@
 // Inside the text engine: a laid-out text handed over as glyph runs and
 // rectangles (underlines, fraction bars) in the coordinates of its layout,
-// with the matrix that puts the layout on the page. The canvas draws them
-// into its pixels or turns them into page paths.
+// with the matrix that puts the layout on the page. Each run comes with the
+// stretch along its baseline that gives its glyphs the advances of the text
+// model. The canvas draws them into its pixels or turns them into page paths.
 #pragma once
 
 #include "host/render/canvas.h"
@@ -14,8 +15,10 @@ public:
     virtual ~KorTextSink() = default;
     // Called once before the runs, with the layout-to-page matrix.
     virtual void begin(const cairo_matrix_t& toPage) = 0;
-    // A glyph run whose baseline starts at (x, y) in layout coordinates.
-    virtual void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, const KorRgb& color) = 0;
+    // A glyph run whose baseline starts at (x, y) in layout coordinates,
+    // stretched by the factor along the baseline from there.
+    virtual void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, double stretch,
+                        const KorRgb& color) = 0;
     // A filled rectangle in layout coordinates.
     virtual void rect(double x, double y, double w, double h, const KorRgb& color) = 0;
 };

@@ -113,6 +113,28 @@ TEST_F(FileCommands, ExportWritesThePicture) {
     EXPECT_TRUE(std::filesystem::exists(tempDir() / "empty.png"));
 }
 
+// A command that draws a temporary vector and exports from inside: the
+// picture shows the vector once, over the drawing.
+TEST_F(FileCommands, ExportDrawsTheTemporaryVectorsOnce) {
+    const fs::path file = tempDir() / "vectors.svg";
+    ASSERT_EQ(korEdAddHostCommand(L"MARKEXPORT", L"MARKEXPORT", ACRX_CMD_MODAL,
+                                  [&] {
+                                      const double a[3] = {0, 5, 0}, b[3] = {30, 5, 0};
+                                      acedGrDraw(a, b, 1, 0);
+                                      EXPECT_EQ(acedCommand(RTSTR, L"EXPORT", RTSTR, wide(file).c_str(), RTNONE),
+                                                RTNORM);
+                                  }),
+              Acad::eOk);
+    const KorHostRun r = run({L"MARKEXPORT"});
+    korEdRemoveHostCommand(L"MARKEXPORT");
+    ASSERT_TRUE(r.ok()) << r;
+    const std::string svg = readFile(file);
+    size_t red = 0;
+    for (size_t at = svg.find("stroke=\"#ff0000\""); at != std::string::npos; at = svg.find("stroke=\"#ff0000\"", at + 1))
+        ++red;
+    EXPECT_EQ(red, 1u) << svg;
+}
+
 TEST_F(FileCommands, AppLoadAndArxLoadAndUnloadModulesByPath) {
     const std::wstring module = korEdFromUtf8(KOR_TEST_MODULE);
     KorHostRun r = run({L"APPLOAD", module, L"TESTHELLO"});

@@ -1,5 +1,7 @@
 // The drawing surface: colour palette, view transform, strokes with dashes,
 // CJK text, the three file formats, and text code decoding.
+#include "host/db/dbents.h"
+#include "host/db/dbutf8.h"
 #include "host/render/canvas.h"
 #include "host/render/textcodes.h"
 #include "tests/host/render/picture.h"
@@ -8,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -112,25 +115,7 @@ TEST(RenderCanvas, StrokesFillsAndDashesLandWhereGiven) {
     EXPECT_FALSE(std::filesystem::exists(dir / "c.png.part"));
 }
 
-// The rows and columns of a picture that hold ink (darker than mid grey).
-struct InkBox {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-};
-InkBox inkOf(const TestPicture& p) {
-    InkBox b;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            if (p.at(x, y)[0] >= 128) continue;
-            b.x0 = std::min(b.x0, x);
-            b.x1 = std::max(b.x1, x);
-            b.y0 = std::min(b.y0, y);
-            b.y1 = std::max(b.y1, y);
-        }
-    }
-    return b;
-}
-
-TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndCjkIsInItsFont) {
+TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndIdeographsAreSquare) {
     const auto dir = testOutputDir("text");
     // A text's height is that of its capital letters: an "H" on the baseline
     // reaches the height above it.
@@ -151,8 +136,8 @@ TEST(RenderCanvas, TextHeightIsThatOfCapitalsAndCjkIsInItsFont) {
     KorTextBlock block;
     block.height = 20.0;
     block.spans = {{L"中文字", {0, 0, 0}}};
-    // CJK ideographs are one em wide each; the font's capitals are 733/1000 of its em.
-    const double em = 20.0 / 0.733;
+    // CJK ideographs are drawn square, as wide as the text is high.
+    const double em = 20.0;
     const AcGeVector2d size = canvas.measureText(block);
     EXPECT_NEAR(size.x, 3.0 * em, 1.0);
     block.widthFactor = 0.5;
@@ -258,6 +243,52 @@ TEST(RenderCanvas, SvgPagesAreWrittenAsTheyAreDrawn) {
     // Background, two lines, the square and the texts' runs: nothing off the page.
     EXPECT_EQ(occurrences(svg, "<path"), 6u) << svg;
     EXPECT_EQ(svg.find("#ff00ff"), std::string::npos) << svg;
+}
+
+// The glyph outlines of a vector page take the text model's advances as the
+// pixels do: a text of narrow characters, of ideographs and of both, each
+// alone on a page, spans its measured width from its anchor.
+TEST(RenderCanvas, VectorGlyphOutlinesSpanTheMeasuredWidth) {
+    const auto dir = testOutputDir("svg-widths");
+    for (const std::wstring text : {L"ANT0-#1/", L"开放办公区", L"三层 1:100"}) {
+        SCOPED_TRACE(korWideToUtf8(text));
+        KorCanvas canvas(200, 60, dir / "t.svg", KorPictureFormat::kSvg);
+        KorTextBlock block;
+        block.spans = {{text, {0, 0, 0}}};
+        block.height = 20.0;
+        block.widthFactor = 0.8;
+        block.anchor = {10, 40};
+        const double width = canvas.measureText(block).x;
+        canvas.drawText(block);
+        ASSERT_EQ(canvas.finish(), Acad::eOk);
+        // The x of every point of the outlines (numbers in pairs after the
+        // commands), one path per run.
+        const std::string svg = fileText(dir / "t.svg");
+        double x0 = 1e9, x1 = -1e9;
+        for (size_t d = svg.find("d=\"M"); d != std::string::npos; d = svg.find("d=\"M", d + 1)) {
+            const std::string path = svg.substr(d + 3, svg.find('"', d + 3) - d - 3);
+            bool isX = true;
+            for (size_t i = 0; i < path.size();) {
+                if (std::isalpha(static_cast<unsigned char>(path[i])) || path[i] == ' ') {
+                    isX = isX || std::isalpha(static_cast<unsigned char>(path[i]));
+                    ++i;
+                    continue;
+                }
+                size_t used = 0;
+                const double v = std::stod(path.substr(i), &used);
+                if (isX) {
+                    x0 = std::min(x0, v);
+                    x1 = std::max(x1, v);
+                }
+                isX = !isX;
+                i += used;
+            }
+        }
+        EXPECT_NEAR(width, kdb::textAdvance(text) * 20.0 * 0.8, 1e-9);
+        EXPECT_GE(x0, 10.0);
+        EXPECT_LE(x1, 10.0 + width);
+        EXPECT_GT(x1 - x0, width - 0.6 * 20.0 * 0.8);
+    }
 }
 
 TEST(RenderCanvas, PdfPagesAreOneCompressedStreamWithAValidTable) {

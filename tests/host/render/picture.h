@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,25 @@ inline TestPicture readPng(const std::filesystem::path& path) {
     }
     cairo_surface_destroy(s);
     return pic;
+}
+
+// The rows and columns of a picture that hold ink (darker than mid grey);
+// x1 < 0 for a picture without ink.
+struct InkBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+inline InkBox inkOf(const TestPicture& p) {
+    InkBox b;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (p.at(x, y)[0] >= 128) continue;
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y);
+            b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
 }
 
 // Mean absolute difference per channel (0..255); a large value when the

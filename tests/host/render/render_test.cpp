@@ -646,9 +646,9 @@ TEST(RenderExtents, AreThoseOfWhatIsDrawn) {
         {"a circle whose stored extents are its box",
          [](AcDbDatabase* db) { addToModelSpace(db, new AcDbCircle({100, 50, 0}, AcGeVector3d::kZAxis, 20.0)); },
          {{0, 0}, {120, 70}}, 0.05},
-        {"a text that runs past the rectangle",
-         [](AcDbDatabase* db) { addToModelSpace(db, text(90, 10, L"WWWWWWWW", 10.0, 7)); }, {{0, 0}, {150, 50}},
-         40.0},
+        {"a text that runs past the rectangle, by the database's width of its characters",
+         [](AcDbDatabase* db) { addToModelSpace(db, text(90, 10, L"WWWWWWWW", 10.0, 7)); }, {{0, 0}, {138, 50}},
+         1e-6},
         {"a block placed scaled and rotated",
          [](AcDbDatabase* db) {
              const AcDbObjectId block = addBlock(db, L"BAR", [](AcDbBlockTableRecord* b) { appendTo(b, line(0, 0, 10, 0)); });
@@ -671,13 +671,7 @@ TEST(RenderExtents, AreThoseOfWhatIsDrawn) {
         EXPECT_NEAR(found->corner1.x, c.expected.corner1.x, 1e-9) << c.name;
         EXPECT_NEAR(found->corner1.y, c.expected.corner1.y, 1e-9) << c.name;
         EXPECT_NEAR(found->corner2.y, c.expected.corner2.y, std::max(c.tolerance, 1e-9)) << c.name;
-        if (c.tolerance > 1.0) {
-            // A text's box depends on its font: past the rectangle, within reason.
-            EXPECT_GT(found->corner2.x, 120.0) << c.name;
-            EXPECT_LT(found->corner2.x, c.expected.corner2.x + c.tolerance) << c.name;
-        } else {
-            EXPECT_NEAR(found->corner2.x, c.expected.corner2.x, c.tolerance) << c.name;
-        }
+        EXPECT_NEAR(found->corner2.x, c.expected.corner2.x, c.tolerance) << c.name;
         EXPECT_EQ(db->openObjectCount(), 0) << c.name;
     }
     // A drawing that draws nothing has no extents.
@@ -686,6 +680,139 @@ TEST(RenderExtents, AreThoseOfWhatIsDrawn) {
     hidden->setInvisible(true);
     addToModelSpace(empty.get(), hidden);
     EXPECT_FALSE(korDrawingExtents(empty.get()));
+}
+
+AcDbText* placed(const wchar_t* s, double height, int hMode, AcGePoint3d at, AcGePoint3d end = {}, double wf = 1.0) {
+    auto* t = new AcDbText({0, 0, 0}, s, AcDbObjectId::kNull, height);
+    t->setWidthFactor(wf);
+    if (hMode == 3 || hMode == 5) {
+        t->setPosition(at);
+        t->setHorizontalMode(hMode);
+        t->setAlignmentPoint(end);
+    } else if (hMode != 0) {
+        t->setHorizontalMode(hMode);
+        t->setAlignmentPoint(at);
+    } else {
+        t->setPosition(at);
+    }
+    return t;
+}
+
+AcDbMText* block(const wchar_t* contents, double height, double width, AcDbMText::AttachmentPoint attach,
+                 AcGePoint3d at) {
+    auto* m = new AcDbMText();
+    m->setContents(contents);
+    m->setLocation(at);
+    m->setTextHeight(height);
+    m->setWidth(width);
+    m->setAttachment(attach);
+    return m;
+}
+
+// Each text drawn alone, at 4 pixels a unit: its ink along its baseline lies
+// in the extents the database gives it (a pixel either side for the
+// anti-aliasing) and fills them but for the side bearings of its first and
+// last glyphs, so that texts the database sets side by side (a device's
+// code and its level, a level and its unit) do not run into each other.
+TEST(RenderText, InkFillsTheDatabaseExtentsAlongTheBaseline) {
+    struct Case {
+        const char* name;
+        std::function<AcDbEntity*()> make;
+        double cell;  // the model's advance of one narrow character, the most the ink may leave free
+        bool vertical = false;
+    };
+    const Case cases[] = {
+        {"Latin", [] { return placed(L"ANT0-#1/", 10.0, 0, {10, 20, 0}); }, 6.0},
+        {"ideographs", [] { return placed(L"开放办公区", 10.0, 0, {10, 20, 0}); }, 6.0},
+        {"mixed", [] { return placed(L"三层平面图 1:100", 8.0, 0, {10, 20, 0}); }, 4.8},
+        {"control codes", [] { return placed(L"%%c25%%d %%p5", 10.0, 0, {10, 20, 0}); }, 6.0},
+        {"right to left", [] { return placed(L"\u05E2\u05D1\u05E8\u05D9\u05EA 12", 10.0, 0, {10, 20, 0}); }, 6.0},
+        {"narrow", [] { return placed(L"32.2/dBm", 10.0, 0, {10, 20, 0}, {}, 0.7); }, 4.2},
+        {"wide", [] { return placed(L"dBm中", 10.0, 0, {10, 20, 0}, {}, 1.5); }, 9.0},
+        {"centred", [] { return placed(L"TYPE 类型", 10.0, 1, {100, 20, 0}); }, 6.0},
+        {"right", [] { return placed(L"L0 32.2/", 10.0, 2, {190, 20, 0}); }, 6.0},
+        {"middle", [] { return placed(L"中文 Ab", 10.0, 4, {100, 30, 0}); }, 6.0},
+        {"aligned", [] { return placed(L"ALIGNED", 10.0, 3, {10, 20, 0}, {150, 20, 0}); }, 12.0},
+        {"fit", [] { return placed(L"FIT 适合", 10.0, 5, {10, 20, 0}, {190, 20, 0}); }, 24.0},
+        {"turned a quarter",
+         [] {
+             AcDbText* t = placed(L"0.6dB/6m", 8.0, 0, {100, 5, 0});
+             t->setRotation(kPi / 2);
+             return t;
+         },
+         4.8, true},
+        {"attribute in a scaled reference",
+         [] {
+             auto* a = new AcDbAttribute({20, 20, 0}, L"PS0-#1", L"CODE");
+             a->setHeight(10.0);
+             return a;
+         },
+         6.0},
+        {"multiline", [] { return block(L"ANT0-#1\\P开放办公区", 10.0, 0.0, AcDbMText::kTopLeft, {10, 50, 0}); }, 6.0},
+        {"wrapped", [] { return block(L"left column right column", 9.0, 70.0, AcDbMText::kTopLeft, {10, 50, 0}); },
+         5.4},
+        {"wrapped ideographs",
+         [] { return block(L"第一行红色 red third 中文换行", 10.0, 75.0, AcDbMText::kTopCenter, {100, 55, 0}); }, 6.0},
+        {"right attached", [] { return block(L"{\\C5;Two} 行\\Plines", 10.0, 0.0, AcDbMText::kBottomRight, {190, 10, 0}); },
+         6.0},
+        {"stacked", [] { return block(L"1\\S1/2; 3\\S3#4;", 10.0, 0.0, AcDbMText::kMiddleLeft, {10, 30, 0}); }, 6.0},
+    };
+    constexpr double kScale = 4.0, kWidth = 200.0, kHeight = 60.0;
+    const auto dir = testOutputDir("text-ink");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = std::make_unique<AcDbDatabase>();
+        AcDbEntity* ent = c.make();
+        AcDbObjectId id;
+        if (AcDbAttribute* attr = AcDbAttribute::cast(ent)) {
+            // The block's own scale leaves its attributes as they were placed.
+            const AcDbObjectId empty = addBlock(db.get(), L"EMPTY", [](AcDbBlockTableRecord*) {});
+            auto* ref = new AcDbBlockReference({20, 20, 0}, empty);
+            ref->setScaleFactors(AcGeScale3d(3.0, 0.5, 1.0));
+            addToModelSpace(db.get(), ref);
+            AcDbObjectPointer<AcDbBlockReference> open(ref->objectId(), AcDb::kForWrite);
+            ASSERT_EQ(open->appendAttribute(id, attr), Acad::eOk);
+            attr->close();
+        } else {
+            id = addToModelSpace(db.get(), ent);
+        }
+        AcDbExtents box;
+        double lineHeight = 0.0;  // of a multiline text
+        {
+            AcDbObjectPointer<AcDbEntity> open(id, AcDb::kForRead);
+            ASSERT_EQ(open->getGeomExtents(box), Acad::eOk);
+            if (const AcDbMText* m = AcDbMText::cast(open.object())) lineHeight = m->textHeight();
+        }
+        KorRenderOptions options;
+        options.width = static_cast<int>(kWidth * kScale);
+        options.height = static_cast<int>(kHeight * kScale);
+        options.window = KorWorldWindow{{0, 0}, {kWidth, kHeight}};
+        const auto out = dir / (std::string(c.name) + ".png");
+        ASSERT_EQ(korExportDrawing(db.get(), out, options), Acad::eOk);
+        const InkBox ink = inkOf(readPng(out));
+        ASSERT_GE(ink.x1, 0);
+        // The ink's world range along the baseline, and the database's.
+        double from = ink.x0 / kScale, to = (ink.x1 + 1) / kScale;
+        double lo = box.minPoint().x, hi = box.maxPoint().x;
+        if (c.vertical) {
+            from = kHeight - (ink.y1 + 1) / kScale;
+            to = kHeight - ink.y0 / kScale;
+            lo = box.minPoint().y;
+            hi = box.maxPoint().y;
+        }
+        const double pixel = 1.0 / kScale;
+        EXPECT_GE(from, lo - pixel) << "box " << lo << ".." << hi << ", ink " << from << ".." << to;
+        EXPECT_LE(to, hi + pixel) << "box " << lo << ".." << hi << ", ink " << from << ".." << to;
+        EXPECT_GT(to - from, hi - lo - c.cell) << "box " << lo << ".." << hi << ", ink " << from << ".." << to;
+        if (lineHeight > 0.0) {
+            // As many lines as the database counts: the ink runs from the
+            // capitals of the first to the descenders of the last.
+            const double top = kHeight - ink.y0 / kScale, bottom = kHeight - (ink.y1 + 1) / kScale;
+            const double boxTop = box.maxPoint().y, boxBottom = box.minPoint().y;
+            EXPECT_NEAR(top, boxTop, 0.5 * lineHeight);
+            EXPECT_NEAR(bottom, boxBottom, 0.5 * lineHeight);
+        }
+    }
 }
 
 TEST(RenderReport, CountsEachLeftOutEntityOnceAndNothingDrawn) {
