@@ -30,15 +30,6 @@ AcDbDxfGroups rawGroups(AcDbObjectId id) {
     return raw ? raw->rawGroups() : AcDbDxfGroups{};
 }
 
-AcGePoint3d startOf(AcDbObjectId id) {
-    AcDbObjectPointer<AcDbLine> l(id, AcDb::kForRead);
-    return l ? l->startPoint() : AcGePoint3d(-999, -999, -999);
-}
-AcGePoint3d endOf(AcDbObjectId id) {
-    AcDbObjectPointer<AcDbLine> l(id, AcDb::kForRead);
-    return l ? l->endPoint() : AcGePoint3d(-999, -999, -999);
-}
-
 bool sameGroups(const AcDbDxfGroups& a, const AcDbDxfGroups& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const AcDbDxfGroup& x, const AcDbDxfGroup& y) { return x.code == y.code && x.text == y.text; });
