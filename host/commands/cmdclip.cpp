@@ -9,6 +9,8 @@
 #include "host/ed/edprint.h"
 #include "host/ed/edss.h"
 
+#include <unordered_set>
+
 namespace korcmd {
 
 namespace {
@@ -21,9 +23,10 @@ AcDbObjectIdArray toClipboard(const AcDbObjectIdArray& ids, const wchar_t* done)
     reportLeft(left, done);
     if (es != Acad::eOk && !left.isEmpty()) return {};
     check(es);
+    const std::unordered_set<AcDbObjectId> notTaken(left.begin(), left.end());
     AcDbObjectIdArray taken;
     for (const AcDbObjectId& id : ids)
-        if (!left.contains(id)) taken.append(id);
+        if (!notTaken.contains(id)) taken.append(id);
     return taken;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace korcmd {
 
@@ -237,7 +238,9 @@ void arrayCommand() {
             return;
     }
     AcDbDatabase* db = workingDatabase();
+    // Every element leaves out the same objects: they are said once.
     AcDbObjectIdArray left;
+    std::unordered_set<AcDbObjectId> said;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (r == 0 && c == 0) continue;
@@ -245,7 +248,7 @@ void arrayCommand() {
             const AcGeVector3d offset(c * columnDistance, r * rowDistance, 0.0);
             check(copyEntities(db, ids, AcGeMatrix3d::translation(offset), made));
             for (const AcDbObjectId& id : made.left)
-                if (!left.contains(id)) left.append(id);
+                if (said.insert(id).second) left.append(id);
         }
     }
     reportLeft(left, L"copied");
