@@ -9,19 +9,40 @@
 #include "host/ed/edprint.h"
 #include "host/ed/edss.h"
 
+#include <unordered_set>
+
 namespace korcmd {
+
+namespace {
+
+// Puts the selected objects on the clipboard and says which it could not
+// take; returns those it took.
+AcDbObjectIdArray toClipboard(const AcDbObjectIdArray& ids, const wchar_t* done) {
+    AcDbObjectIdArray left;
+    const Acad::ErrorStatus es = Clipboard::get().copyFrom(workingDatabase(), ids, left);
+    reportLeft(left, done);
+    if (es != Acad::eOk && !left.isEmpty()) return {};
+    check(es);
+    const std::unordered_set<AcDbObjectId> notTaken(left.begin(), left.end());
+    AcDbObjectIdArray taken;
+    for (const AcDbObjectId& id : ids)
+        if (!notTaken.contains(id)) taken.append(id);
+    return taken;
+}
+
+}  // namespace
 
 void copyClipCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    check(Clipboard::get().copyFrom(workingDatabase(), ids));
+    toClipboard(ids, L"copied to the clipboard");
 }
 
 void cutClipCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
-    check(Clipboard::get().copyFrom(workingDatabase(), ids));
-    eraseEntities(ids);
+    // What the clipboard could not take stays in the drawing.
+    eraseEntities(toClipboard(ids, L"cut"));
 }
 
 void pasteClipCommand() {

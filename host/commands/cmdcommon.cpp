@@ -2,7 +2,12 @@
 #include "host/commands/cmdcommon.h"
 
 #include "host/ed/edcmd.h"
+#include "host/ed/edprint.h"
 #include "host/ed/edss.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace korcmd {
 
@@ -51,6 +56,25 @@ bool selectObjects(AcDbObjectIdArray& ids) {
     if (!pickObjects(ids)) return false;
     korEdSetPreviousSelection(ids);
     return true;
+}
+
+void reportLeft(const AcDbObjectIdArray& left, const wchar_t* done) {
+    if (left.isEmpty()) return;
+    // The kinds in the order the selection first names them.
+    std::vector<std::pair<std::wstring, int>> kinds;
+    for (const AcDbObjectId& id : left) {
+        AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
+        const std::wstring kind = ent ? ent->dxfTypeName() : L"object";
+        const auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+        if (it == kinds.end()) kinds.emplace_back(kind, 1);
+        else ++it->second;
+    }
+    const bool one = left.length() == 1;
+    std::wstring line = L"\n" + std::to_wstring(left.length()) + (one ? L" object" : L" objects") +
+                        L" could not be " + done + (one ? L" and was left as it was: " : L" and were left as they were: ");
+    for (size_t i = 0; i < kinds.size(); ++i)
+        line += (i ? L", " : L"") + std::to_wstring(kinds[i].second) + L" " + kinds[i].first;
+    korEdPrint(line + L".");
 }
 
 Answer getPoint(const AcGePoint3d* base, const wchar_t* prompt, AcGePoint3d& result) {

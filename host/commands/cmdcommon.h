@@ -38,6 +38,13 @@ Answer getPoint(const AcGePoint3d* base, const wchar_t* prompt, AcGePoint3d& res
 // A keyword of the list (the caller's acedInitGet) answered to a point prompt.
 std::wstring lastKeyword();
 
+// Says on the command line, in one line, how many of the selected objects
+// a command left as they were because it could not do to them what it
+// did (done: "moved", "mirrored" ...), counted by kind: "2 objects could
+// not be moved and were left as they were: 1 3DSOLID, 1 MLINE." Nothing
+// when none was left.
+void reportLeft(const AcDbObjectIdArray& left, const wchar_t* done);
+
 AcGePoint3d toPoint(const ads_point p);
 void toAds(const AcGePoint3d& p, ads_point out);
 

@@ -177,12 +177,17 @@ bool addRecord(AcDbDatabase* db, KorTableKind kind, AcDbSymbolTableRecord* rec) 
 
 }  // namespace
 
-int transformEntities(const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform) {
+int transformEntities(const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform, AcDbObjectIdArray* left) {
     int done = 0;
     for (const AcDbObjectId& id : ids) {
         AcDbEntity* ent = nullptr;
-        if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+        const Acad::ErrorStatus es = acdbOpenObject(ent, id, AcDb::kForWrite);
+        if (es != Acad::eOk) {
+            if (left && es != Acad::eWasErased) left->append(id);
+            continue;
+        }
         if (ent->transformBy(xform) == Acad::eOk) ++done;
+        else if (left) left->append(id);
         ent->close();
     }
     return done;
@@ -196,22 +201,25 @@ Acad::ErrorStatus copyEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, c
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
         if (!ent) continue;
-        AcDbEntity* copy = cloneEntity(ent.object());
-        if (!copy) continue;
-        if (copy->transformBy(xform) != Acad::eOk) {
-            delete copy;
+        std::unique_ptr<AcDbEntity> copy(cloneEntity(ent.object()));
+        if (!copy || copy->transformBy(xform) != Acad::eOk) {
+            result.left.append(id);
             continue;
         }
-        copies.push_back({copy, korCopiedHandles(ent.object())});
+        copies.push_back({copy.release(), korCopiedHandles(ent.object())});
         sources.append(id);
     }
     std::vector<AcDbObjectId> placed;
     const Acad::ErrorStatus es = placeCopies(db, std::move(copies), groupsAmong(db, sources), placed, result.groups);
     if (es != Acad::eOk) return es;
     for (size_t i = 0; i < placed.size(); ++i) {
-        if (placed[i].isNull()) continue;
+        const AcDbObjectId source = sources[static_cast<int>(i)];
+        if (placed[i].isNull()) {
+            result.left.append(source);
+            continue;
+        }
         result.copies.append(placed[i]);
-        result.copyOf[sources[static_cast<int>(i)]] = placed[i];
+        result.copyOf[source] = placed[i];
     }
     return Acad::eOk;
 }
@@ -431,7 +439,7 @@ void Clipboard::clear() {
     m_base = AcGePoint3d::kOrigin;
 }
 
-Acad::ErrorStatus Clipboard::copyFrom(AcDbDatabase* db, const AcDbObjectIdArray& ids) {
+Acad::ErrorStatus Clipboard::copyFrom(AcDbDatabase* db, const AcDbObjectIdArray& ids, AcDbObjectIdArray& left) {
     if (!db) return Acad::eNoDatabase;
     clear();
     Needs needs(db);
@@ -440,6 +448,12 @@ Acad::ErrorStatus Clipboard::copyFrom(AcDbDatabase* db, const AcDbObjectIdArray&
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
         if (!ent) continue;
+        // Pasting moves the copy: one that cannot move would be lost there.
+        const std::unique_ptr<AcDbEntity> probe(cloneEntity(ent.object()));
+        if (!probe || probe->transformBy(AcGeMatrix3d::translation(AcGeVector3d::kXAxis)) != Acad::eOk) {
+            left.append(id);
+            continue;
+        }
         AcDbEntity* copy = cloneEntity(ent.object());
         if (!copy) continue;
         AcDbExtents e;

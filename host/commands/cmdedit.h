@@ -21,15 +21,19 @@ namespace korcmd {
 // Applies the transform to each entity (open for write, transformBy,
 // close: one change notification and one spatial index update each).
 // Returns the number of entities that took it; the others (erased, open
-// elsewhere, refusing the transform) are left unchanged.
-int transformEntities(const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform);
+// elsewhere, refusing the transform: a kind the database keeps unread) are
+// left unchanged, and those still in the drawing are appended to left.
+int transformEntities(const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform, AcDbObjectIdArray* left = nullptr);
 
 // What a copy made: the new entities in the order of their sources, the
-// map from each source to its copy, and the groups made for them.
+// map from each source to its copy, the groups made for them, and the
+// sources that got no copy (they refuse the transform, or the drawing
+// refused the copy).
 struct CopyResult {
     AcDbObjectIdArray copies;
     std::unordered_map<AcDbObjectId, AcDbObjectId> copyOf;
     AcDbObjectIdArray groups;
+    AcDbObjectIdArray left;
 };
 
 // A group to remake of copies: the source group's handle, its description
@@ -90,8 +94,11 @@ public:
 
     // Replaces the contents with copies of the entities of db (a group all
     // of whose members are copied is kept with them). The base point is the
-    // lower-left corner of their extents.
-    Acad::ErrorStatus copyFrom(AcDbDatabase* db, const AcDbObjectIdArray& ids);
+    // lower-left corner of their extents. An entity that cannot be moved (a
+    // kind the database keeps unread), and so never pasted, is not taken:
+    // it is appended to left. eInvalidInput when nothing was taken (the
+    // contents are then empty).
+    Acad::ErrorStatus copyFrom(AcDbDatabase* db, const AcDbObjectIdArray& ids, AcDbObjectIdArray& left);
     bool isEmpty() const { return m_entities.empty(); }
     int size() const { return static_cast<int>(m_entities.size()); }
     AcGePoint3d basePoint() const { return m_base; }

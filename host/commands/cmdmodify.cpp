@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace korcmd {
 
@@ -48,6 +49,13 @@ AcGePoint3d askRequiredPoint(const AcGePoint3d* base, const wchar_t* prompt, boo
     return p;
 }
 
+// Transforms the selected objects and says which it could not transform.
+void transformSelected(const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform, const wchar_t* done) {
+    AcDbObjectIdArray left;
+    transformEntities(ids, xform, &left);
+    reportLeft(left, done);
+}
+
 // The pick box in drawing units: PICKBOX pixels of the current view.
 double pickTolerance() {
     resbuf rb{};
@@ -65,7 +73,7 @@ void moveCommand() {
     if (!selectObjects(ids)) return;
     AcGeVector3d displacement;
     if (!askDisplacement(displacement)) return;
-    transformEntities(ids, AcGeMatrix3d::translation(displacement));
+    transformSelected(ids, AcGeMatrix3d::translation(displacement), L"moved");
 }
 
 void copyCommand() {
@@ -73,8 +81,13 @@ void copyCommand() {
     if (!selectObjects(ids)) return;
     AcDbDatabase* db = workingDatabase();
     korEdPrint(L"\nCurrent settings:  Copy mode = Multiple");
+    // Every copy leaves out the same objects: they are said once.
+    bool saidLeft = false;
     auto place = [&](const AcGeVector3d& d, CopyResult& made) {
         check(copyEntities(db, ids, AcGeMatrix3d::translation(d), made));
+        if (saidLeft || made.left.isEmpty()) return;
+        reportLeft(made.left, L"copied");
+        saidLeft = true;
     };
     AcGePoint3d base;
     acedInitGet(0, L"Displacement");
@@ -140,7 +153,7 @@ void rotateCommand() {
     const Answer a = answerOf(acedGetAngle(b, L"\nSpecify rotation angle <0>: ", &angle));
     if (a == Answer::kCancel) return;
     if (a != Answer::kValue) angle = 0.0;
-    transformEntities(ids, AcGeMatrix3d::rotation(angle, AcGeVector3d::kZAxis, base));
+    transformSelected(ids, AcGeMatrix3d::rotation(angle, AcGeVector3d::kZAxis, base), L"rotated");
 }
 
 void scaleCommand() {
@@ -156,7 +169,7 @@ void scaleCommand() {
     const Answer a = answerOf(acedGetDist(b, L"\nSpecify scale factor <1.0000>: ", &factor));
     if (a == Answer::kCancel) return;
     if (a != Answer::kValue) factor = 1.0;
-    transformEntities(ids, AcGeMatrix3d::scaling(factor, base));
+    transformSelected(ids, AcGeMatrix3d::scaling(factor, base), L"scaled");
 }
 
 void mirrorCommand() {
@@ -179,8 +192,13 @@ void mirrorCommand() {
     const bool eraseSource = a == Answer::kValue && std::wstring(word) == L"Yes";
     CopyResult made;
     check(copyEntities(workingDatabase(), ids, AcGeMatrix3d::mirroring(p1, p2), made));
+    reportLeft(made.left, L"mirrored");
     if (eraseSource) {
-        eraseEntities(ids);
+        // Only the sources that have their mirror image go.
+        AcDbObjectIdArray mirrored;
+        for (const AcDbObjectId& id : ids)
+            if (made.copyOf.contains(id)) mirrored.append(id);
+        eraseEntities(mirrored);
         korEdSetPreviousSelection(made.copies);
     }
 }
@@ -220,14 +238,20 @@ void arrayCommand() {
             return;
     }
     AcDbDatabase* db = workingDatabase();
+    // Every element leaves out the same objects: they are said once.
+    AcDbObjectIdArray left;
+    std::unordered_set<AcDbObjectId> said;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (r == 0 && c == 0) continue;
             CopyResult made;
             const AcGeVector3d offset(c * columnDistance, r * rowDistance, 0.0);
             check(copyEntities(db, ids, AcGeMatrix3d::translation(offset), made));
+            for (const AcDbObjectId& id : made.left)
+                if (said.insert(id).second) left.append(id);
         }
     }
+    reportLeft(left, L"copied");
 }
 
 void eraseCommand() {

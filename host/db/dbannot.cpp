@@ -4,8 +4,10 @@
 #include "host/db/dbannot.h"
 
 #include "host/db/database.h"
+#include "host/db/dbcrossing.h"
 #include "host/db/dbentsio.h"
 #include "host/db/dbkeptio.h"
+#include "host/db/dbspline.h"
 #include "host/db/dbtables.h"
 
 #include <algorithm>
@@ -49,31 +51,57 @@ bool upperEquals(std::wstring_view a, std::wstring_view b) {
 constexpr int kMaxNesting = 16;
 thread_local int tNesting = 0;
 
-// The extents of a block's entities placed by m, leaving out what is never
-// drawn: attribute definitions and points on the layer "DEFPOINTS".
-Acad::ErrorStatus blockExtents(AcDbObjectId block, const AcGeMatrix3d& m, AcDbExtents& extents) {
+// Passes each drawn entity of a block (not attribute definitions, nor
+// points on the layer "DEFPOINTS") placed by m to visit, which returns
+// false to stop. An entity that does not take m is left out. Returns how
+// many were passed: none without a block, or when blocks nest too deep.
+template <class Visit>
+int forEachPlaced(AcDbObjectId block, const AcGeMatrix3d& m, Visit visit) {
     AcDbDatabase* db = block.database();
     const auto* rec = db ? AcDbBlockTableRecord::cast(db->objectPointer(block)) : nullptr;
-    if (!rec || rec->isErased() || tNesting >= kMaxNesting) return Acad::eInvalidExtents;
+    if (!rec || rec->isErased() || tNesting >= kMaxNesting) return 0;
     ++tNesting;
     const bool placed = !m.isEqualTo(AcGeMatrix3d::kIdentity, AcGeTol());
-    AcDbExtents ext;
+    int passed = 0;
     for (const AcDbObjectId& eid : rec->entityIds()) {
         const AcDbEntity* e = AcDbEntity::cast(db->objectPointer(eid));
         if (!e || e->isErased() || AcDbAttributeDefinition::cast(e)) continue;
         if (AcDbPoint::cast(e) && upperEquals(e->layer(), L"DEFPOINTS")) continue;
-        AcDbExtents part;
-        if (!placed) {
-            if (e->getGeomExtents(part) == Acad::eOk) ext.addExt(part);
-            continue;
+        std::unique_ptr<AcDbEntity> copy;
+        if (placed) {
+            copy.reset(AcDbEntity::cast(e->clone()));
+            if (!copy || copy->transformBy(m) != Acad::eOk) continue;
+            e = copy.get();
         }
-        std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
-        if (copy && copy->transformBy(m) == Acad::eOk && copy->getGeomExtents(part) == Acad::eOk) ext.addExt(part);
+        ++passed;
+        if (!visit(*e)) break;
     }
     --tNesting;
+    return passed;
+}
+
+// The extents of a block's drawn entities placed by m.
+Acad::ErrorStatus blockExtents(AcDbObjectId block, const AcGeMatrix3d& m, AcDbExtents& extents) {
+    AcDbExtents ext;
+    forEachPlaced(block, m, [&](const AcDbEntity& e) {
+        AcDbExtents part;
+        if (e.getGeomExtents(part) == Acad::eOk) ext.addExt(part);
+        return true;
+    });
     if (!ext.isValid()) return Acad::eInvalidExtents;
     extents = ext;
     return Acad::eOk;
+}
+
+// The path a leader's line is drawn along: through its points, or the
+// cubic curve through them when splined.
+std::vector<AcGePoint3d> leaderPath(std::vector<AcGePoint3d> points, bool splined) {
+    if (!splined || points.size() < 3) return points;
+    AcDbExtents box;
+    for (const AcGePoint3d& p : points) box.addPoint(p);
+    const kdb::Nurbs curve = kdb::interpolateFitPoints(points, 3, nullptr, nullptr);
+    if (!curve.isValid()) return points;
+    return curve.sample(std::max(box.minPoint().distanceTo(box.maxPoint()), 1e-9) * 1e-6);
 }
 
 // A block's base point (BLOCK 10); the origin when there is no block.
@@ -126,6 +154,32 @@ Acad::ErrorStatus KorBlockDrawnEntity::getBlockExtents(AcDbExtents& extents) con
 
 Acad::ErrorStatus KorBlockDrawnEntity::explode(AcDbVoidPtrArray& entitySet) const {
     return kdb::placeBlockContents(blockTableRecord(), blockTransform(), entitySet);
+}
+
+bool KorBlockDrawnEntity::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    bool crosses = false;
+    const int drawn = forEachPlaced(blockTableRecord(), blockTransform(), [&](const AcDbEntity& e) {
+        crosses = e.crossesWindow(lo, hi);
+        return !crosses;
+    });
+    return drawn > 0 ? crosses : AcDbEntity::crossesWindow(lo, hi);
+}
+
+bool KorBlockDrawnEntity::contentsFollow(const AcGeMatrix3d& contentXform) const {
+    if (contentXform.isEqualTo(AcGeMatrix3d::kIdentity, AcGeTol())) return true;
+    const AcDbObjectId id = blockTableRecord();
+    AcDbDatabase* db = id.database();
+    const auto* rec = db ? AcDbBlockTableRecord::cast(db->objectPointer(id)) : nullptr;
+    if (!rec) return true;
+    // A copy's contents are still its original's, where they were.
+    const AcGeMatrix3d full = contentXform * m_pending;
+    for (const AcDbObjectId& eid : rec->entityIds()) {
+        const AcDbEntity* e = AcDbEntity::cast(db->objectPointer(eid));
+        if (!e || e->isErased()) continue;
+        std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
+        if (!copy || copy->transformBy(full) != Acad::eOk) return false;
+    }
+    return true;
 }
 
 Acad::ErrorStatus KorBlockDrawnEntity::transformContents(const AcGeMatrix3d& contentXform) {
@@ -325,6 +379,7 @@ Acad::ErrorStatus AcDbDimension::transformBy(const AcGeMatrix3d& xform) {
     definitionPoint(12, base);
     const AcGeMatrix3d contents =
         AcGeMatrix3d::translation(-base.asVector()) * xform * AcGeMatrix3d::translation(base.asVector());
+    if (!contentsFollow(contents)) return Acad::eNotApplicable;
     std::vector<GroupEdit> edits;
     for (int code = 10; code <= 16; ++code) {
         const int at = m_d.pointAt[code - 10];
@@ -464,6 +519,10 @@ Acad::ErrorStatus AcDbLeader::getGeomExtents(AcDbExtents& extents) const {
     for (const AcGePoint3d& p : m_d.vertices) ext.addPoint(p);
     extents = ext;
     return Acad::eOk;
+}
+
+bool AcDbLeader::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    return kdb::CrossingWindow(lo, hi).meetsPath(leaderPath(m_d.vertices, m_d.splined), false);
 }
 
 void AcDbLeader::copyFieldsTo(AcDbObject* target) const {
@@ -788,6 +847,33 @@ Acad::ErrorStatus AcDbMLeader::getGeomExtents(AcDbExtents& extents) const {
     return Acad::eOk;
 }
 
+bool AcDbMLeader::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    const kdb::CrossingWindow window(lo, hi);
+    if (m_d.leaderType != kInVisibleLeader) {
+        for (const Leader& leader : m_d.leaders) {
+            for (const LeaderLine& line : leader.lines) {
+                std::vector<AcGePoint3d> points = line.vertices;
+                if (leader.hasLastLeaderPoint) points.push_back(leader.lastLeaderPoint);
+                if (points.size() >= 2 && window.meetsPath(leaderPath(points, m_d.leaderType == kSplineLeader), false))
+                    return true;
+            }
+            if (m_d.dogleg && leader.hasLastLeaderPoint && leader.doglegLength > 0.0) {
+                const AcGePoint3d end =
+                    leader.lastLeaderPoint + unitOr(leader.doglegVector, AcGeVector3d::kXAxis) * leader.doglegLength;
+                if (window.meetsPath({leader.lastLeaderPoint, end}, false)) return true;
+            }
+        }
+    }
+    TextBox box;
+    if (textBox(box)) {
+        const std::array<AcGePoint3d, 4> c = box.corners();
+        if (window.meetsArea({kdb::toXY({c[0], c[1], c[3], c[2]})})) return true;
+    }
+    AcDbExtents part;
+    return m_d.contentType == kBlockContent && m_d.hasBlock &&
+           blockExtents(blockContentId(), blockTransform(), part) == Acad::eOk && window.meetsBox(part);
+}
+
 void AcDbMLeader::copyFieldsTo(AcDbObject* target) const {
     KorKeptEntity::copyFieldsTo(target);
     static_cast<AcDbMLeader*>(target)->m_d = m_d;
@@ -865,6 +951,9 @@ Acad::ErrorStatus AcDbTable::transformBy(const AcGeMatrix3d& xform) {
     if (!kdb::isUniformInPlane(xform, m_d.normal)) return Acad::eNotApplicable;
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     const double scale = kdb::inPlaneScale(xform, m_d.normal);
+    // The block holds the table in its own axes: only a scale reaches it.
+    const AcGeMatrix3d contents = AcGeMatrix3d::scaling(scale);
+    if (!contentsFollow(contents)) return Acad::eNotApplicable;
     const AcGeVector3d n = kdb::transformNormal(xform, m_d.normal);
     const AcGePoint3d p = position();
     const AcGeVector3d up = m_d.normal.crossProduct(m_d.direction);
@@ -889,8 +978,7 @@ Acad::ErrorStatus AcDbTable::transformBy(const AcGeMatrix3d& xform) {
     if (scale != 1.0)
         for (int at : m_d.lengthAt) edits.push_back(realEdit(static_cast<size_t>(at), realAt(g, at) * scale));
     if (const Acad::ErrorStatus es = applyEdits(std::move(edits)); es != Acad::eOk) return es;
-    // The block holds the table in its own axes: only a scale reaches it.
-    const Acad::ErrorStatus moved = transformContents(AcGeMatrix3d::scaling(scale));
+    const Acad::ErrorStatus moved = transformContents(contents);
     const Acad::ErrorStatus es = AcDbEntity::transformBy(xform);
     return moved != Acad::eOk ? moved : es;
 }

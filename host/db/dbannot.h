@@ -36,6 +36,10 @@ public:
     // Copies of the block's entities placed by blockTransform() (the lines,
     // arrows and texts of a dimension, the cells of a table).
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    // Crossing selection by what is drawn: the block's entities placed by
+    // blockTransform(), each by its own geometry (as for getBlockExtents);
+    // without a block, by the extents.
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
     // For the database: a copy joining a database gets its own block (the
     // original's contents as placed for the copy), named like the
@@ -48,6 +52,10 @@ protected:
     // The transform of the contents that the block does not hold yet (a
     // copy's, until it joins a database).
     const AcGeMatrix3d& pendingTransform() const { return m_pending; }
+    // Whether every entity of the block takes contentXform (tried on
+    // copies): a transform checks this before it changes anything, so that
+    // the entity is never moved without its block.
+    bool contentsFollow(const AcGeMatrix3d& contentXform) const;
     // Moves the block's contents by contentXform (in the block's own
     // coordinates), or, for an entity not in a database, keeps it pending.
     // eNotApplicable when a block entity cannot follow.
@@ -172,6 +180,9 @@ public:
 
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Crossing selection by the path through the vertices (the curve
+    // through them when splined).
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
 protected:
     Acad::ErrorStatus parseGroups(AcDbDxfFiler* problems) override;
@@ -265,6 +276,10 @@ public:
     // its box mirrored as a whole); eNotApplicable for others.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Crossing selection by what is drawn: the leader lines and doglegs,
+    // the text's box (its inside too, as a text is taken by its box) and a
+    // block content's extents, as a block reference is taken.
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
 protected:
     Acad::ErrorStatus parseGroups(AcDbDxfFiler* problems) override;

@@ -2,43 +2,64 @@
 // lies inside an XY rectangle or meets its boundary. Curves are tested
 // piece by piece (straight pieces clipped to the rectangle, arcs by their
 // points on its edges), so a crossing window inside a room does not take
-// the room's outline; other entities by their extents box.
-#include "host/db/dbentsio.h"
+// the room's outline; filled areas by their edges and their inside; other
+// entities by their extents box.
+#include "host/db/dbcrossing.h"
 
 #include <algorithm>
 #include <cmath>
 
-using kdb::CurvePiece;
+namespace kdb {
 
-namespace {
-
-struct Window {
-    double x0, y0, x1, y1;  // x0 <= x1, y0 <= y1, widened by the tolerance
-
-    bool holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
-
-// The tolerance of the test: relative to the size of the coordinates, so a
-// window corner on a floor plan's line meets it wherever the plan lies.
-double toleranceFor(const AcGePoint2d& lo, const AcGePoint2d& hi) {
+CrossingWindow::CrossingWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) {
     const double size = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
-    return 1e-9 * (1.0 + size);
+    m_tol = 1e-9 * (1.0 + size);
+    m_x0 = std::min(lo.x, hi.x) - m_tol;
+    m_y0 = std::min(lo.y, hi.y) - m_tol;
+    m_x1 = std::max(lo.x, hi.x) + m_tol;
+    m_y1 = std::max(lo.y, hi.y) + m_tol;
 }
 
-// A straight piece meets the window when the part of its parameter range
-// inside each slab (between x0 and x1, between y0 and y1) is common to both.
-bool straightMeets(const CurvePiece& c, const Window& w) {
-    double u0 = c.p0 - c.pBase, u1 = c.p1 - c.pBase;  // offsets from the base point
+// The line meets the window where the parts of its parameter range inside
+// each slab (between x0 and x1, between y0 and y1) overlap.
+bool CrossingWindow::clipLine(const AcGePoint2d& origin, const AcGeVector2d& dir, double& t0, double& t1) const {
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(dir.x) || !std::isfinite(dir.y))
+        return false;
     auto clip = [&](double base, double d, double lo, double hi) {
         if (d == 0.0) return base >= lo && base <= hi;
         double a = (lo - base) / d, b = (hi - base) / d;
         if (a > b) std::swap(a, b);
-        u0 = std::max(u0, a);
-        u1 = std::min(u1, b);
-        return u0 <= u1;
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        return t0 <= t1;
     };
-    return clip(c.base.x, c.dir.x, w.x0, w.x1) && clip(c.base.y, c.dir.y, w.y0, w.y1);
+    return clip(origin.x, dir.x, m_x0, m_x1) && clip(origin.y, dir.y, m_y0, m_y1);
 }
+
+bool CrossingWindow::meetsSegment(const AcGePoint2d& a, const AcGePoint2d& b) const {
+    double t0 = 0.0, t1 = 1.0;
+    return clipLine(a, b - a, t0, t1);
+}
+
+bool CrossingWindow::meetsPath(const XYRing& points, bool closed) const {
+    if (points.size() == 1) return holds(points.front());
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        if (meetsSegment(points[i], points[i + 1])) return true;
+    return closed && points.size() > 2 && meetsSegment(points.back(), points.front());
+}
+
+bool CrossingWindow::meetsPath(const std::vector<AcGePoint3d>& points, bool closed) const {
+    return meetsPath(toXY(points), closed);
+}
+
+bool CrossingWindow::meetsPiece(const CurvePiece& c) const {
+    if (c.isArc) return meetsArc(c);
+    // Offsets from the piece's base point, so that far pieces keep their digits.
+    double t0 = c.p0 - c.pBase, t1 = c.p1 - c.pBase;
+    return clipLine({c.base.x, c.base.y}, {c.dir.x, c.dir.y}, t0, t1);
+}
+
+namespace {
 
 // Whether the arc piece passes through the angle theta (radians).
 bool arcPasses(const CurvePiece& c, double theta, double angleTol) {
@@ -49,20 +70,22 @@ bool arcPasses(const CurvePiece& c, double theta, double angleTol) {
     return d <= span + angleTol;
 }
 
+}  // namespace
+
 // An arc meets the window when its start lies inside or it passes a point
 // of the window's boundary: a whole arc inside has its start inside, one
 // partly inside leaves through an edge.
-bool arcMeets(const CurvePiece& c, const Window& w, double tol) {
+bool CrossingWindow::meetsArc(const CurvePiece& c) const {
     if (c.rate == 0.0 || !std::isfinite(c.p0) || !std::isfinite(c.p1)) return false;
     const AcGePoint3d start = c.pointAt(c.p0);
-    if (w.holds(start.x, start.y)) return true;
+    if (holds({start.x, start.y})) return true;
     const double r = c.radius, cx = c.center.x, cy = c.center.y;
-    const double angleTol = r > 0.0 ? tol / r : 0.0;
+    const double angleTol = r > 0.0 ? m_tol / r : 0.0;
     // The points of the circle on the line where one coordinate is fixed,
     // each tested against the edge's extent and the arc's sweep.
     auto edgeMeets = [&](double fixed, double centre, double otherCentre, double lo, double hi, bool vertical) {
         const double off = fixed - centre;
-        if (std::fabs(off) > r + tol) return false;
+        if (std::fabs(off) > r + m_tol) return false;
         const double h = std::sqrt(std::max(0.0, r * r - off * off));
         for (const double along : {otherCentre - h, otherCentre + h}) {
             if (along < lo || along > hi) continue;
@@ -71,30 +94,53 @@ bool arcMeets(const CurvePiece& c, const Window& w, double tol) {
         }
         return false;
     };
-    return edgeMeets(w.x0, cx, cy, w.y0, w.y1, true) || edgeMeets(w.x1, cx, cy, w.y0, w.y1, true) ||
-           edgeMeets(w.y0, cy, cx, w.x0, w.x1, false) || edgeMeets(w.y1, cy, cx, w.x0, w.x1, false);
+    return edgeMeets(m_x0, cx, cy, m_y0, m_y1, true) || edgeMeets(m_x1, cx, cy, m_y0, m_y1, true) ||
+           edgeMeets(m_y0, cy, cx, m_x0, m_x1, false) || edgeMeets(m_y1, cy, cx, m_x0, m_x1, false);
 }
 
-Window windowOf(const AcGePoint2d& lo, const AcGePoint2d& hi, double tol) {
-    return {std::min(lo.x, hi.x) - tol, std::min(lo.y, hi.y) - tol, std::max(lo.x, hi.x) + tol,
-            std::max(lo.y, hi.y) + tol};
+// When no edge meets the window, the window lies wholly inside the area or
+// wholly outside it: its centre tells which.
+bool CrossingWindow::meetsArea(const std::vector<XYRing>& rings) const {
+    for (const XYRing& ring : rings)
+        if (meetsPath(ring, true)) return true;
+    return insideRings(rings, centre());
 }
 
-}  // namespace
+bool CrossingWindow::meetsBox(const AcDbExtents& box) const {
+    return box.isValid() && box.minPoint().x <= m_x1 && box.maxPoint().x >= m_x0 && box.minPoint().y <= m_y1 &&
+           box.maxPoint().y >= m_y0;
+}
+
+bool insideRings(const std::vector<XYRing>& rings, const AcGePoint2d& p) {
+    bool inside = false;
+    for (const XYRing& ring : rings) {
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const AcGePoint2d& a = ring[i];
+            const AcGePoint2d& b = ring[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+XYRing toXY(const std::vector<AcGePoint3d>& points) {
+    XYRing out;
+    out.reserve(points.size());
+    for (const AcGePoint3d& p : points) out.emplace_back(p.x, p.y);
+    return out;
+}
+
+}  // namespace kdb
 
 bool AcDbEntity::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
     AcDbExtents ext;
-    if (getGeomExtents(ext) != Acad::eOk || !ext.isValid()) return false;
-    const Window w = windowOf(lo, hi, toleranceFor(lo, hi));
-    return ext.minPoint().x <= w.x1 && ext.maxPoint().x >= w.x0 && ext.minPoint().y <= w.y1 &&
-           ext.maxPoint().y >= w.y0;
+    if (getGeomExtents(ext) != Acad::eOk) return false;
+    return kdb::CrossingWindow(lo, hi).meetsBox(ext);
 }
 
 bool AcDbCurve::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
-    const double tol = toleranceFor(lo, hi);
-    const Window w = windowOf(lo, hi, tol);
-    for (const CurvePiece& c : pieces()) {
-        if (c.isArc ? arcMeets(c, w, tol) : straightMeets(c, w)) return true;
-    }
+    const kdb::CrossingWindow w(lo, hi);
+    for (const kdb::CurvePiece& c : pieces())
+        if (w.meetsPiece(c)) return true;
     return false;
 }

@@ -2,6 +2,7 @@
 // groups, transforms and extents.
 #include "host/db/dbfill.h"
 
+#include "host/db/dbcrossing.h"
 #include "host/db/dbentsio.h"
 #include "host/db/dbutf8.h"
 #include "host/db/dbkeptio.h"
@@ -17,6 +18,12 @@ Acad::ErrorStatus extentsOf(const std::vector<AcGePoint3d>& pts, AcDbExtents& ex
     for (const AcGePoint3d& p : pts) ext.addPoint(p);
     extents = ext;
     return Acad::eOk;
+}
+
+// Crossing selection of a filled shape through the world points.
+bool areaCrosses(const std::vector<AcGePoint3d>& pts, const AcGePoint2d& lo, const AcGePoint2d& hi) {
+    if (pts.empty()) return false;
+    return kdb::CrossingWindow(lo, hi).meetsArea({kdb::toXY(pts)});
 }
 
 // Puts marker in front of groups that have none (R12 input).
@@ -77,6 +84,13 @@ Acad::ErrorStatus AcDbTrace::getGeomExtents(AcDbExtents& extents) const {
     return extentsOf(pts, extents);
 }
 
+bool AcDbTrace::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    // Corners 0, 1, 3, 2 go round the shape.
+    std::vector<AcGePoint3d> pts;
+    for (int i : {0, 1, 3, 2}) pts.push_back(kdb::ocsToWcsPoint(m_d.corners[i], m_d.normal));
+    return areaCrosses(pts, lo, hi);
+}
+
 void AcDbTrace::copyFieldsTo(AcDbObject* target) const {
     KorKeptEntity::copyFieldsTo(target);
     static_cast<AcDbTrace*>(target)->m_d = m_d;
@@ -125,6 +139,11 @@ Acad::ErrorStatus AcDbFace::transformBy(const AcGeMatrix3d& xform) {
 
 Acad::ErrorStatus AcDbFace::getGeomExtents(AcDbExtents& extents) const {
     return extentsOf({m_d.corners[0], m_d.corners[1], m_d.corners[2], m_d.corners[3]}, extents);
+}
+
+bool AcDbFace::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    // Filled: its hidden edges bound the area too.
+    return areaCrosses({m_d.corners[0], m_d.corners[1], m_d.corners[2], m_d.corners[3]}, lo, hi);
 }
 
 void AcDbFace::copyFieldsTo(AcDbObject* target) const {
@@ -196,6 +215,10 @@ Acad::ErrorStatus AcDbWipeout::transformBy(const AcGeMatrix3d& xform) {
 }
 
 Acad::ErrorStatus AcDbWipeout::getGeomExtents(AcDbExtents& extents) const { return extentsOf(boundary(), extents); }
+
+bool AcDbWipeout::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    return areaCrosses(boundary(), lo, hi);
+}
 
 void AcDbWipeout::copyFieldsTo(AcDbObject* target) const {
     KorKeptEntity::copyFieldsTo(target);

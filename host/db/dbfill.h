@@ -26,6 +26,8 @@ public:
 
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Crossing selection by the filled shape: its edges and its inside.
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
 protected:
     Acad::ErrorStatus parseGroups(AcDbDxfFiler* problems) override;
@@ -63,6 +65,8 @@ public:
 
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Crossing selection by the filled shape: its edges and its inside.
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
 protected:
     Acad::ErrorStatus parseGroups(AcDbDxfFiler* problems) override;
@@ -98,6 +102,8 @@ public:
 
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Crossing selection by the filled shape: its edges and its inside.
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
 protected:
     Acad::ErrorStatus parseGroups(AcDbDxfFiler* problems) override;

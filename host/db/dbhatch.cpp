@@ -2,6 +2,7 @@
 // outlines of the loops, transforms and extents.
 #include "host/db/dbhatch.h"
 
+#include "host/db/dbcrossing.h"
 #include "host/db/dbentsio.h"
 #include "host/db/dbkeptio.h"
 
@@ -424,27 +425,134 @@ std::vector<AcGePoint2d> AcDbHatch::loopOutline(int index, double tolerance) con
     return out;
 }
 
-Acad::ErrorStatus AcDbHatch::getGeomExtents(AcDbExtents& extents) const {
-    // The loops' defining points say how large the hatch is; its outline is
-    // then followed to a millionth of that.
+double AcDbHatch::outlineTolerance() const {
+    // The loops' defining points say how large the hatch is.
     AcDbExtents rough;
     for (const Loop& loop : m_d.loops) {
         for (const Vertex& v : loop.vertices) rough.addPoint(kdb::to3d(v.point));
         for (const Edge& e : loop.edges) {
             rough.addPoint(kdb::to3d(e.start));
-            rough.addPoint(kdb::to3d(e.center));
+            const double reach = e.type == kCirArc ? e.radius : e.type == kEllArc ? e.majorAxis.length() : 0.0;
+            rough.addPoint(kdb::to3d(e.center - AcGeVector2d(reach, reach)));
+            rough.addPoint(kdb::to3d(e.center + AcGeVector2d(reach, reach)));
             for (const AcGePoint3d& p : e.spline.controlPoints) rough.addPoint(p);
         }
     }
-    if (!rough.isValid()) return Acad::eInvalidExtents;
-    const double size = std::max(rough.minPoint().distanceTo(rough.maxPoint()), 1e-9);
+    if (!rough.isValid()) return 0.0;
+    return std::max(rough.minPoint().distanceTo(rough.maxPoint()), 1e-9) * 1e-6;
+}
+
+Acad::ErrorStatus AcDbHatch::getGeomExtents(AcDbExtents& extents) const {
+    const double tolerance = outlineTolerance();
+    if (!(tolerance > 0.0)) return Acad::eInvalidExtents;
     const AcGeMatrix3d toWorld = kdb::ocsToWcs(m_d.normal);
     AcDbExtents ext;
     for (int i = 0; i < numLoops(); ++i)
-        for (const AcGePoint2d& p : loopOutline(i, size * 1e-6)) ext.addPoint(toWorld * kdb::to3d(p, m_d.elevation));
+        for (const AcGePoint2d& p : loopOutline(i, tolerance)) ext.addPoint(toWorld * kdb::to3d(p, m_d.elevation));
     if (!ext.isValid()) return Acad::eInvalidExtents;
     extents = ext;
     return Acad::eOk;
+}
+
+namespace {
+
+// Pattern lines across one window beyond this many are not followed one by
+// one: lines that fine show as the pattern's tone, which fills the window.
+constexpr double kMaxWindowLines = 1e6;
+
+bool finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The loops that are filled, by the hatch style: normal fills alternately
+// from the outside in (every loop, even-odd); outer fills the outermost
+// area only (loops nested at most once); ignore fills the outermost loops
+// whole.
+std::vector<kdb::XYRing> filledLoops(std::vector<kdb::XYRing> loops, AcDbHatch::HatchStyle style) {
+    if (style == AcDbHatch::kNormal || loops.size() < 2) return loops;
+    std::vector<kdb::XYRing> kept;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        int depth = 0;
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (j != i && kdb::insideRings({loops[j]}, loops[i].front())) ++depth;
+        if (depth == 0 || (style == AcDbHatch::kOuter && depth == 1)) kept.push_back(loops[i]);
+    }
+    return kept;
+}
+
+// Whether a drawn dash or dot of the sequence (positive a dash, negative a
+// gap, zero a dot; repeating every period > 0 from parameter 0) lies in
+// [t0, t1], which is shorter than the period.
+bool dashMeets(const std::vector<double>& dashes, double period, double t0, double t1) {
+    double pos = std::floor(t0 / period) * period;
+    for (size_t i = 0; pos <= t1; i = (i + 1) % dashes.size()) {
+        const double d = dashes[i];
+        const double len = std::isfinite(d) ? std::fabs(d) : 0.0;
+        if (std::isfinite(d) && d >= 0.0 && pos + len >= t0) return true;
+        pos += len;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AcDbHatch::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
+    const double tolerance = outlineTolerance();
+    if (!(tolerance > 0.0)) return false;
+    const kdb::CrossingWindow window(lo, hi);
+    const AcGeMatrix3d toWorld = kdb::ocsToWcs(m_d.normal) * AcGeMatrix3d::translation({0.0, 0.0, m_d.elevation});
+    std::vector<kdb::XYRing> rings;
+    for (int i = 0; i < numLoops(); ++i) {
+        kdb::XYRing ring;
+        for (const AcGePoint2d& p : loopOutline(i, tolerance)) {
+            const AcGePoint3d w = toWorld * kdb::to3d(p);
+            ring.emplace_back(w.x, w.y);
+        }
+        if (!std::all_of(ring.begin(), ring.end(), [](const AcGePoint2d& p) { return finite(p); })) continue;
+        if (window.meetsPath(ring, true)) return true;
+        if (ring.size() >= 3) rings.push_back(std::move(ring));
+    }
+    // No loop meets the window: it lies wholly inside one area of the hatch.
+    if (!kdb::insideRings(filledLoops(std::move(rings), m_d.style), window.centre())) return false;
+    if (m_d.gradient || m_d.solidFill) return true;
+    return patternMeets(window, toWorld);
+}
+
+bool AcDbHatch::patternMeets(const kdb::CrossingWindow& window, const AcGeMatrix3d& toWorld) const {
+    const kdb::XYRing corners = window.corners();
+    for (const PatternLine& family : m_d.patternLines) {
+        const bool drawn = family.dashes.empty() || std::any_of(family.dashes.begin(), family.dashes.end(), [](double d) {
+                               return std::isfinite(d) && d >= 0.0;
+                           });
+        if (!drawn || !std::isfinite(family.angle) || !finite(family.basePoint)) continue;
+        // The family in the XY plane: lines through base + k * offset along
+        // dir, with the parameter along dir in the hatch's own lengths.
+        const AcGePoint3d b = toWorld * kdb::to3d(family.basePoint);
+        const AcGeVector3d d = toWorld * AcGeVector3d(std::cos(family.angle), std::sin(family.angle), 0.0);
+        const AcGeVector3d o = toWorld * AcGeVector3d(family.offset.x, family.offset.y, 0.0);
+        const AcGePoint2d base(b.x, b.y);
+        const AcGeVector2d dir(d.x, d.y), offset(o.x, o.y), across(-d.y, d.x);
+        const double spacing = across.dotProduct(offset);
+        // Offsets along the lines put every line on one, which draws nothing
+        // to repeat; a plane seen edge on draws its lines as points.
+        if (!(std::fabs(spacing) > 1e-9 * offset.length() * across.length()) || !finite(base)) continue;
+        double low = INFINITY, high = -INFINITY;
+        for (const AcGePoint2d& c : corners) {
+            low = std::min(low, across.dotProduct(c - base) / spacing);
+            high = std::max(high, across.dotProduct(c - base) / spacing);
+        }
+        const double first = std::ceil(low), last = std::floor(high);
+        if (!(last >= first)) continue;
+        if (last - first > kMaxWindowLines) return true;
+        double period = 0.0;
+        for (double dash : family.dashes) period += std::isfinite(dash) ? std::fabs(dash) : 0.0;
+        for (double k = first; k <= last; ++k) {
+            double t0 = -INFINITY, t1 = INFINITY;
+            if (!window.clipLine(base + offset * k, dir, t0, t1)) continue;
+            // A solid line, or a chord as long as the dash sequence, holds a drawn part.
+            if (family.dashes.empty() || !(period > 0.0) || t1 - t0 >= period) return true;
+            if (dashMeets(family.dashes, period, t0, t1)) return true;
+        }
+    }
+    return false;
 }
 
 namespace {

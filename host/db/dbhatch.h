@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace kdb {
+class CrossingWindow;
+}
+
 class AcDbHatch : public KorKeptEntity {
 public:
     ACRX_DECLARE_MEMBERS(AcDbHatch)
@@ -132,6 +136,10 @@ public:
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     // The boundary's extents (what is drawn).
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Crossing selection by what is drawn: the window meets a boundary
+    // loop, or lies in the filled area (islands by the hatch style) and,
+    // for a pattern, meets one of its lines' dashes there.
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
 
 protected:
     Acad::ErrorStatus parseGroups(AcDbDxfFiler* problems) override;
@@ -139,6 +147,13 @@ protected:
     void copyFieldsTo(AcDbObject* target) const override;
 
 private:
+    // How closely the loops' outlines follow their edges: a millionth of the
+    // hatch's size; 0 when there are no loops.
+    double outlineTolerance() const;
+    // Whether a drawn dash of the pattern meets the window, which lies
+    // wholly in the filled area (toWorld: from the hatch's plane).
+    bool patternMeets(const kdb::CrossingWindow& window, const AcGeMatrix3d& toWorld) const;
+
     // Where the values a transform changes stand among the groups (the
     // index of a point's or pair's x group, of a value's group).
     struct Slots {

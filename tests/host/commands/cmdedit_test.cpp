@@ -14,14 +14,6 @@ namespace {
 
 using namespace cmdtest;
 
-AcGePoint3d startOf(AcDbObjectId id) {
-    AcDbObjectPointer<AcDbLine> l(id, AcDb::kForRead);
-    return l ? l->startPoint() : AcGePoint3d(-999, -999, -999);
-}
-AcGePoint3d endOf(AcDbObjectId id) {
-    AcDbObjectPointer<AcDbLine> l(id, AcDb::kForRead);
-    return l ? l->endPoint() : AcGePoint3d(-999, -999, -999);
-}
 AcGePoint3d centreOf(AcDbObjectId id) {
     AcDbObjectPointer<AcDbCircle> c(id, AcDb::kForRead);
     return c ? c->center() : AcGePoint3d(-999, -999, -999);

@@ -200,6 +200,16 @@ inline XPoints xdataPoints(AcDbObjectId id) {
     return p;
 }
 
+// A line's ends; far off when it is not a live line.
+inline AcGePoint3d startOf(AcDbObjectId id) {
+    AcDbObjectPointer<AcDbLine> l(id, AcDb::kForRead);
+    return l ? l->startPoint() : AcGePoint3d(-999, -999, -999);
+}
+inline AcGePoint3d endOf(AcDbObjectId id) {
+    AcDbObjectPointer<AcDbLine> l(id, AcDb::kForRead);
+    return l ? l->endPoint() : AcGePoint3d(-999, -999, -999);
+}
+
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;

@@ -1,7 +1,8 @@
 // The entity kinds of floor plans on the real drawings of tests/fixtures/dxf:
 // each read by its class with its groups as the file has them, every one
 // following MOVE, ROTATE, SCALE, MIRROR and COPY with its extents, a moved
-// drawing checked by ezdxf, and explode under uneven scales.
+// drawing checked by ezdxf, explode under uneven scales, and crossing
+// windows taking what is drawn.
 #include "host/db/database.h"
 #include "host/db/dbannot.h"
 #include "host/db/dbellipse.h"
@@ -315,6 +316,49 @@ TEST_P(DbKindsDrawing, ExplodeUnderAnUnevenScaleLeavesNothingOut) {
         ++references;
     }
     if (references == 0) GTEST_SKIP() << "no block reference";
+}
+
+// Crossing windows at the middle of the kinds' boxes on the real drawings:
+// a pattern hatch is taken where its own lines meet the window (as ezdxf's
+// hatching of the same hatches has them), a leader, dimension, table or
+// multileader where what it draws meets the window, a wall's solid fill
+// inside the wall only, not in the room it surrounds.
+TEST(DbKindsCrossing, WindowsTakeWhatIsDrawn) {
+    const struct {
+        const char* file;
+        const char* handle;
+        double x0, y0, x1, y1;
+        bool taken;
+    } rows[] = {
+        {"acadsharp_sample_AC1018.dxf", "35A", 112.7679, 6.6932, 113.1770, 7.1022, true},
+        {"acadsharp_sample_AC1018.dxf", "36E", 112.7679, 23.9220, 113.1770, 24.3310, true},
+        {"acadsharp_sample_AC1018.dxf", "BBB", 16.5795, -193.3869, 16.6502, -193.3162, false},
+        {"acadsharp_sample_AC1018.dxf", "BC0", 21.5795, -193.3869, 21.6502, -193.3162, true},
+        {"acadsharp_sample_AC1018.dxf", "BC2", 26.5795, -193.3869, 26.6502, -193.3162, true},
+        {"acadsharp_sample_AC1018.dxf", "BC4", 31.5795, -193.3869, 31.6502, -193.3162, false},
+        {"acadsharp_sample_AC1018.dxf", "512", 737.1773, 25.2840, 738.0892, 26.1960, false},
+        {"acadsharp_sample_AC1018.dxf", "514", 341.4296, 23.7054, 342.3338, 24.6096, false},
+        {"acadsharp_sample_AC1018.dxf", "528", 825.1371, 24.6530, 827.1890, 26.7049, false},
+        {"acadsharp_sample_AC1018.dxf", "A35", 24.5156, -141.9639, 24.7656, -141.7139, true},
+        {"acadsharp_sample_AC1018.dxf", "7B8", 1067.3068, 15.4077, 1068.0034, 16.1043, true},
+        {"acadsharp_sample_AC1018.dxf", "B1A", 153.8593, -479.9265, 156.9148, -476.8710, false},
+        {"tarch_floorplan_gbk_AC1015.dxf", "B6E", 13500, 3000, 13520, 3020, false},
+        {"tarch_floorplan_gbk_AC1015.dxf", "B6E", 14950, 3000, 14960, 3020, true},
+    };
+    std::map<std::string, std::unique_ptr<AcDbDatabase>> drawings;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.file) + " " + r.handle);
+        std::unique_ptr<AcDbDatabase>& db = drawings[r.file];
+        if (!db) {
+            db = std::make_unique<AcDbDatabase>(false);
+            KorDxfReport report;
+            ASSERT_EQ(korReadDxf(db.get(), fs::path(KOR_FIXTURE_DIR) / r.file, &report), Acad::eOk);
+        }
+        AcDbObjectId id;
+        ASSERT_EQ(db->getAcDbObjectId(id, false, AcDbHandle(std::stoull(r.handle, nullptr, 16))), Acad::eOk);
+        const AcDbObjectIdArray found = db->entitiesCrossing({r.x0, r.y0, 0}, {r.x1, r.y1, 0});
+        EXPECT_EQ(found.contains(id), r.taken);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DbKindsDrawing, testing::ValuesIn(fixtures()),
