@@ -936,10 +936,16 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     if (es != Acad::eOk) return es;
     filer->writeGroup(100, "AcDbEntity");
     filer->writeString(8, m_layer);
-    if (!korNameEquals(m_linetype, L"BYLAYER")) filer->writeString(6, m_linetype);
-    if (m_colorIndex != 256) filer->writeInt(62, m_colorIndex);
-    if (m_linetypeScale != 1.0) filer->writeReal(48, m_linetypeScale);
-    if (m_visibility == AcDb::kInvisible) filer->writeInt(60, 1);
+    // A property at its default is left out, unless a repeat of its group
+    // is kept: the repeat would then be the first and set the property
+    // when the file is read again.
+    auto repeated = [this](int code) {
+        return std::any_of(m_unmodeled.begin(), m_unmodeled.end(), [code](const AcDbDxfGroup& g) { return g.code == code; });
+    };
+    if (!korNameEquals(m_linetype, L"BYLAYER") || repeated(6)) filer->writeString(6, m_linetype);
+    if (m_colorIndex != 256 || repeated(62)) filer->writeInt(62, m_colorIndex);
+    if (m_linetypeScale != 1.0 || repeated(48)) filer->writeReal(48, m_linetypeScale);
+    if (m_visibility == AcDb::kInvisible || repeated(60)) filer->writeInt(60, m_visibility == AcDb::kInvisible ? 1 : 0);
     filer->writeGroups(m_unmodeled);
     filer->setEmbeddedToWrite(m_embedded.get());
     return Acad::eOk;

@@ -77,6 +77,18 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
         {"carets kept as they are in groups kept verbatim",
          withEntities("  0\nKOR_SHAPE\n  5\nA5\n100\nAcDbEntity\n  8\n0\n100\nAcDbKorShape\n  1\nx^Jy^ z^2\n"),
          {"  1\nx^Jy^ z^2\n"}},
+        {"a colour, a linetype, a scale and a visibility at their defaults, each given twice",
+         withEntities("  0\nLINE\n  5\nA6\n100\nAcDbEntity\n  8\n0\n 62\n256\n  6\nByLayer\n 48\n1.0\n 60\n0\n"
+                      " 62\n256\n  6\nBYLAYER\n 48\n1.0\n 60\n0\n"
+                      "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"),
+         {" 62\n256\n 48\n1.0\n 60\n0\n 62\n256\n"}},
+        {"handles at the top of the range, the seed below them",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$HANDSEED\n  5\n7FFFFFFFFFFFFFFE\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nPOINT\n  5\n7FFFFFFFFFFFFFFE\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nPOINT\n  5\n7FFFFFFFFFFFFFFF\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nENDSEC\n  0\nEOF\n",
+         {"  5\n7FFFFFFFFFFFFFFE\n", "  5\n7FFFFFFFFFFFFFFF\n"}},
         {"sections of other programs, each after the section it followed",
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
          "  0\nSECTION\n  2\nKOR_NOTES\n  1\nafter the header\n  0\nENDSEC\n"
