@@ -153,9 +153,13 @@ bool AcDbDxfFiler::next(AcDbDxfGroup& group) {
     return true;
 }
 
+// The same walk finds where an embedded object starts, for splitOffEmbedded.
 void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
+    m_embeddedAt = SIZE_MAX;
     for (size_t i = m_pos; i < m_groups.size(); ++i) {
-        if (m_groups[i].code == 1001) {
+        const int code = m_groups[i].code;
+        if (code == 101 && m_embeddedAt == SIZE_MAX) m_embeddedAt = i;
+        if (code == 1001) {
             xdata.pack(m_groups.data() + i, m_groups.data() + m_groups.size());
             m_groups.resize(i);
             return;
@@ -164,14 +168,12 @@ void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
     xdata.pack(nullptr, nullptr);
 }
 
-void AcDbDxfFiler::splitOffEmbedded(AcDbDxfGroups& embedded) {
-    for (size_t i = m_pos; i < m_groups.size(); ++i) {
-        if (m_groups[i].code != 101) continue;
-        embedded.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(i)),
-                        std::make_move_iterator(m_groups.end()));
-        m_groups.resize(i);
-        return;
-    }
+void AcDbDxfFiler::splitOffEmbeddedAt(AcDbDxfGroups& embedded) {
+    const size_t at = m_embeddedAt;
+    if (at < m_pos || at >= m_groups.size()) return;
+    embedded.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(at)),
+                    std::make_move_iterator(m_groups.end()));
+    m_groups.resize(at);
 }
 
 static std::string_view trimmed(std::string_view s) {

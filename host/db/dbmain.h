@@ -292,11 +292,14 @@ public:
     // Writing: extended data that takeGroups appends after every other group,
     // since it comes last in an object however its classes write.
     void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
-    // Reading: removes an embedded object (a 101 group and all after it, up
-    // to the extended data) from the groups still to read, into embedded.
+    // Reading, after splitOffXData: removes an embedded object (a 101 group
+    // and all after it, up to the extended data) from the groups still to
+    // read, into embedded.
     // Its groups reuse the entity's codes with other meanings (an MTEXT's
     // columns, an attribute's multi-line text), so no class reads them.
-    void splitOffEmbedded(AcDbDxfGroups& embedded);
+    void splitOffEmbedded(AcDbDxfGroups& embedded) {
+        if (m_embeddedAt != SIZE_MAX) splitOffEmbeddedAt(embedded);
+    }
     // Writing: an embedded object that takeGroups writes after the object's
     // own groups, where it stood (the groups must outlive takeGroups).
     void setEmbeddedToWrite(const AcDbDxfGroups* embedded) { m_embeddedOut = embedded; }
@@ -309,8 +312,10 @@ private:
     size_t m_pos = 0;
     std::vector<std::string> m_problems;
     AcDbHandle m_handle;
+    void splitOffEmbeddedAt(AcDbDxfGroups& embedded);
     AcDbDxfGroups m_xdataOut;
     const AcDbDxfGroups* m_embeddedOut = nullptr;
+    size_t m_embeddedAt = SIZE_MAX;  // the first 101 group that splitOffXData saw
 };
 
 // DXF groups packed into one buffer (code, length and text of each). Most

@@ -321,15 +321,18 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     // Only the text's own sections are read: the sections of other classes
     // (an attribute's AcDbXrecord) reuse 2, 10, 40, 70 with other meanings.
     const char* own = subclassMarker();
-    std::string section;
-    bool first = true;
+    std::size_t sections = 0;  // markers seen so far
+    bool ownPart = false, textPart = true;
     while (const AcDbDxfGroup* at = r.next()) {
         const AcDbDxfGroup& g = *at;
-        first = r.marker() != section;
-        section = r.marker();
-        const bool ownPart = own && section == own;
+        const bool first = r.markers().size() != sections;
+        if (first) {
+            sections = r.markers().size();
+            ownPart = own && r.marker() == own;
+            textPart = r.marker() == "AcDbText";
+        }
         if ((r.unmarked() || ownPart) && readSubclassGroup(filer, g, first && ownPart)) continue;
-        if (!r.unmarked() && section != "AcDbText") {
+        if (!r.unmarked() && !textPart) {
             r.keep(g, m_t.kept);
             continue;
         }

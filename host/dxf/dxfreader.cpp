@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 enum class Section { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
 
 // One object as read: its type (the 0 group), where it starts and its groups.
@@ -105,6 +107,7 @@ private:
     // --- tokens and groups ---
     bool next(KorDxfToken& t);
     bool collect(Item& item);
+    bool collectText(Item& item);
     void decodeInto(std::string_view raw, std::string& out, std::uint32_t line);
     void problem(std::uint32_t line, std::string message) { m_report.add(line, std::move(message)); }
     void objectProblem(const Item& item, const std::string& message) {
@@ -171,6 +174,7 @@ private:
     bool m_sawStructure = false;
     std::unordered_map<std::string, const AcRxClass*> m_classes;
     std::unordered_set<std::uint32_t> m_blocksDefined;  // slots of records whose BLOCK was read
+    std::vector<AcDbObjectId> m_groupIds;  // the GROUP objects read
     AcDbDxfGroups m_spareGroups;  // storage of an object's groups, reused by the next
     bool m_releasePages = false;
     std::size_t m_released = 0;  // bytes of the text handed back so far
@@ -231,14 +235,35 @@ void Reader::releasePassedPages() {
 
 // The groups of the previous object are overwritten in place, so that their
 // texts' storage serves again instead of being freed and allocated anew.
-//
+bool Reader::collect(Item& item) {
+    releasePassedPages();
+    if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
+    if (item.type == "MTEXT"sv) return collectText(item);
+    std::size_t count = 0;
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code == 0) {
+            m_tok.pushBack();
+            item.groups.resize(count);
+            return true;
+        }
+        if (count == item.groups.size()) item.groups.emplace_back();
+        AcDbDxfGroup& g = item.groups[count++];
+        g.code = t.code;
+        if (t.plain) g.text.assign(t.value);
+        else decodeInto(t.value, g.text, t.line);
+    }
+    item.groups.resize(count);
+    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
+    m_truncated = true;
+    return false;
+}
+
 // An MTEXT's text comes in pieces (3 groups, then the rest in a 1 group)
 // cut wherever the writing program liked: inside a \M+NXXXX or \U+XXXX
 // escape, or between the bytes of a character of the code page. The pieces
 // are joined before they are decoded, into the one 1 group the text is.
-bool Reader::collect(Item& item) {
-    releasePassedPages();
-    if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
+bool Reader::collectText(Item& item) {
     std::size_t count = 0;
     auto add = [&](int code) -> AcDbDxfGroup& {
         if (count == item.groups.size()) item.groups.emplace_back();
@@ -246,7 +271,7 @@ bool Reader::collect(Item& item) {
         g.code = code;
         return g;
     };
-    bool joining = item.type == "MTEXT";  // until its embedded object or extended data
+    bool joining = true;  // until the embedded object or the extended data
     std::string pieces;
     bool havePieces = false;
     std::uint32_t piecesLine = 0;
@@ -362,7 +387,10 @@ Acad::ErrorStatus Reader::run() {
             skipSection();
             continue;
         }
-        const std::string name = objectType(t.value);
+        // The name as it will be read back from the file we write.
+        std::string decoded;
+        decodeInto(t.value, decoded, t.line);
+        const std::string name = objectType(decoded);
         static const struct {
             const char* name;
             Section section;
@@ -541,7 +569,7 @@ const AcRxClass* Reader::classFor(const std::string& type) {
 }
 
 AcDbHandle Reader::itemHandle(const Item& item) {
-    const bool dimStyle = item.type == "DIMSTYLE";
+    const bool dimStyle = item.type == "DIMSTYLE"sv;
     // A dimension style's handle is its 105 group (its 5 names the arrow
     // block); every other object's is its 5 group.
     const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
@@ -651,7 +679,7 @@ void Reader::readTables() {
     for (;;) {
         Item item;
         if (!nextItem("TABLES", item, ended, endLine)) break;
-        if (item.type != "TABLE") {
+        if (item.type != "TABLE"sv) {
             objectProblem(item, "outside a table is skipped");
             continue;
         }
@@ -799,9 +827,9 @@ void Reader::endSequence(bool complete) {
 }
 
 void Reader::readEntity(Item& item, AcDbObjectId block) {
-    const bool isVertex = item.type == "VERTEX";
-    const bool isAttrib = item.type == "ATTRIB";
-    const bool isSeqEnd = item.type == "SEQEND";
+    const bool isVertex = item.type == "VERTEX"sv;
+    const bool isAttrib = item.type == "ATTRIB"sv;
+    const bool isSeqEnd = item.type == "SEQEND"sv;
     if (isVertex || isAttrib || isSeqEnd) {
         const bool fits = m_seqOwner && (isSeqEnd || (isVertex == m_seqIsPolyline));
         if (!fits) {
@@ -907,7 +935,7 @@ void Reader::readEntities() {
     for (;;) {
         Item item;
         if (!nextItem("ENTITIES", item, ended, endLine)) break;
-        const bool sub = item.type == "VERTEX" || item.type == "ATTRIB" || item.type == "SEQEND";
+        const bool sub = item.type == "VERTEX"sv || item.type == "ATTRIB"sv || item.type == "SEQEND"sv;
         readEntity(item, sub ? m_openBlockId : spaceFor(item));
     }
     closeBlock();
@@ -925,7 +953,7 @@ void Reader::readBlocks() {
         Item item;
         if (!nextItem("BLOCKS", item, ended, endLine)) break;
 
-        if (item.type == "BLOCK") {
+        if (item.type == "BLOCK"sv) {
             closeBlock();
             if (!current.isNull() || skipping) objectProblem(item, "starts before the previous block's ENDBLK");
             current = AcDbObjectId::kNull;
@@ -963,7 +991,7 @@ void Reader::readBlocks() {
             skipping = false;
             continue;
         }
-        if (item.type == "ENDBLK") {
+        if (item.type == "ENDBLK"sv) {
             if (current.isNull()) {
                 if (!skipping) objectProblem(item, "without BLOCK; skipped");
                 skipping = false;
@@ -1010,6 +1038,7 @@ void Reader::readObjects() {
         if (!obj) continue;
         AcDbObjectId id;
         if (!registerObject(obj, item, h, id)) continue;
+        if (AcDbGroup::cast(obj)) m_groupIds.push_back(id);
         // The first object is the named-object dictionary.
         if (first && AcDbDictionary::cast(obj) && m_db->namedObjectsDictionaryId().isNull()) {
             m_db->setNamedObjectsDictionaryId(id);
@@ -1158,9 +1187,15 @@ void Reader::completeLayouts() {
             rec->close();
             continue;
         }
-        if (layouts->has(s.name)) {  // a layout of that name for another block: leave it
-            rec->close();
-            continue;
+        // A layout of that name for another block is left alone; an entry
+        // naming an object the file does not have is not written, so it
+        // gives way here as it will at the next reading.
+        if (AcDbObjectId named; layouts->getAt(s.name, named) == Acad::eOk) {
+            if (m_db->objectPointer(named)) {
+                rec->close();
+                continue;
+            }
+            layouts->remove(s.name);
         }
         const bool model = s.order == 0;
         const std::string blockHandle = s.block.handle().toHex();
@@ -1192,8 +1227,8 @@ void Reader::completeLayouts() {
 // when the host adds them; several programs write the GROUP's member list
 // alone, and the database finds an entity's groups from the entity.
 void Reader::linkGroupMembers() {
-    for (std::size_t i = 0; i < m_db->numSlots(); ++i) {
-        const AcDbGroup* group = AcDbGroup::cast(m_db->objectPointer(m_db->idAtSlot(i)));
+    for (AcDbObjectId id : m_groupIds) {
+        const AcDbGroup* group = AcDbGroup::cast(m_db->objectPointer(id));
         if (!group) continue;
         for (const AcDbObjectId& member : group->memberIds())
             if (AcDbEntity* ent = AcDbEntity::cast(m_db->objectPointer(member)))

@@ -56,7 +56,7 @@ private:
         const AcDbObject* obj = m_db->objectPointer(id);
         return obj && !obj->isErased() ? obj : nullptr;
     }
-    void section(const char* name) {
+    void section(std::string_view name) {
         m_out.group(0, "SECTION");
         m_out.group(2, name);
     }
@@ -157,7 +157,7 @@ int Writer::versionOf() const {
 void Writer::writeOtherSections(int after) {
     for (const AcDbDatabase::OtherSection& other : m_db->dxfOtherSections()) {
         if (other.after != after) continue;
-        section(other.name.c_str());
+        section(other.name);
         for (const AcDbDxfGroup& g : other.groups) m_out.group(g.code, g.text);
         endSection();
     }

@@ -89,6 +89,11 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
          "  0\nPOINT\n  5\n7FFFFFFFFFFFFFFF\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
          "  0\nENDSEC\n  0\nEOF\n",
          {"  5\n7FFFFFFFFFFFFFFE\n", "  5\n7FFFFFFFFFFFFFFF\n"}},
+        {"a layout entry naming an object the file lacks",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\n1A\n"
+         "  0\nDICTIONARY\n  5\n1A\n330\nC\n100\nAcDbDictionary\n  3\nModel\n350\n99\n  0\nENDSEC\n  0\nEOF\n",
+         {"  3\nModel\n350\n", "  1\nModel\n"}},
         {"sections of other programs, each after the section it followed",
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
          "  0\nSECTION\n  2\nKOR_NOTES\n  1\nafter the header\n  0\nENDSEC\n"
