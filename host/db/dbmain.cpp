@@ -145,12 +145,23 @@ const AcRxClass* AcRxClass::findByDxfName(std::wstring_view dxfName) {
 AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, AcDbDxfGroups groups, int dxfVersion)
     : m_db(db), m_version(dxfVersion), m_reading(true), m_groups(std::move(groups)) {}
 
-AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, int dxfVersion) : m_db(db), m_version(dxfVersion), m_reading(false) {}
+// An object writes a few dozen groups: room for them from the start.
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, int dxfVersion) : m_db(db), m_version(dxfVersion), m_reading(false) {
+    m_groups.reserve(32);
+}
 
 bool AcDbDxfFiler::next(AcDbDxfGroup& group) {
     if (atEnd()) return false;
     group = m_groups[m_pos++];
     return true;
+}
+
+AcDbDxfGroups AcDbDxfFiler::takeGroups() {
+    if (m_embeddedOut) m_groups.insert(m_groups.end(), m_embeddedOut->begin(), m_embeddedOut->end());
+    m_embeddedOut = nullptr;
+    if (m_xdataOut) m_xdataOut->unpackInto(m_groups);
+    m_xdataOut = nullptr;
+    return std::move(m_groups);
 }
 
 // The same walk finds where an embedded object starts, for splitOffEmbedded.
@@ -281,10 +292,27 @@ void AcDbDxfFiler::writeInt(int code, std::int64_t value) { writeGroup(code, std
 void AcDbDxfFiler::writeReal(int code, double value) {
     if (!std::isfinite(value)) value = 0.0;
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof(buf), value);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
-    writeGroup(code, std::move(s));
+    char* end;
+    // Whole numbers below 10000 (the zeros of flat drawings above all) are
+    // their digits: the shortest form, as to_chars would give it, found
+    // without its search.
+    if (value == std::trunc(value) && std::fabs(value) < 10000.0) {
+        end = std::to_chars(buf, buf + sizeof(buf), static_cast<int>(value)).ptr;
+        if (std::signbit(value) && value == 0.0) {
+            buf[0] = '-';
+            buf[1] = '0';
+            end = buf + 2;
+        }
+        *end++ = '.';
+        *end++ = '0';
+    } else {
+        end = std::to_chars(buf, buf + sizeof(buf), value).ptr;
+        if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+    }
+    writeGroup(code, std::string(buf, end));
 }
 
 void AcDbDxfFiler::writePoint(int code, const AcGePoint3d& p, bool withZ) {
@@ -390,14 +418,19 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
 
 AcDbDxfGroups KorPackedGroups::unpack() const {
     AcDbDxfGroups groups;
-    if (m_bytes.empty()) return groups;
+    unpackInto(groups);
+    return groups;
+}
+
+void KorPackedGroups::unpackInto(AcDbDxfGroups& groups) const {
+    if (m_bytes.empty()) return;
     size_t count = 0;
     for (size_t at = 0; at + 2 * sizeof(std::int32_t) <= m_bytes.size(); ++count) {
         std::uint32_t length = 0;
         std::memcpy(&length, m_bytes.data() + at + sizeof(std::int32_t), sizeof length);
         at += 2 * sizeof(std::int32_t) + length;
     }
-    groups.reserve(count);
+    groups.reserve(groups.size() + count);
     size_t at = 0;
     while (at + 2 * sizeof(std::int32_t) <= m_bytes.size()) {
         std::int32_t code = 0;
@@ -409,7 +442,6 @@ AcDbDxfGroups KorPackedGroups::unpack() const {
         groups.push_back({code, std::string(m_bytes.data() + at, length)});
         at += length;
     }
-    return groups;
 }
 
 void KorPackedGroups::pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last) {
@@ -595,7 +627,7 @@ Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
     }
     filer->writeGroups(m_appGroups);
     filer->writeObjectId(330, m_ownerId);
-    filer->setXDataToWrite(m_xdata.unpack());
+    filer->setXDataToWrite(&m_xdata);
     return Acad::eOk;
 }
 

@@ -274,13 +274,7 @@ public:
     void writeGroups(const AcDbDxfGroups& groups) { m_groups.insert(m_groups.end(), groups.begin(), groups.end()); }
     // The written groups, followed by the embedded object and the extended
     // data set with setEmbeddedToWrite and setXDataToWrite.
-    AcDbDxfGroups takeGroups() {
-        if (m_embeddedOut) m_groups.insert(m_groups.end(), m_embeddedOut->begin(), m_embeddedOut->end());
-        m_embeddedOut = nullptr;
-        m_groups.insert(m_groups.end(), m_xdataOut.begin(), m_xdataOut.end());
-        m_xdataOut.clear();
-        return std::move(m_groups);
-    }
+    AcDbDxfGroups takeGroups();
 
     // The object's handle as its 5 group gave it (null when it had none);
     // set by AcDbObject::dxfInFields for the reader to register.
@@ -290,8 +284,9 @@ public:
     // it) from the groups still to read and packs it into xdata.
     void splitOffXData(KorPackedGroups& xdata);
     // Writing: extended data that takeGroups appends after every other group,
-    // since it comes last in an object however its classes write.
-    void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
+    // since it comes last in an object however its classes write (the
+    // groups must outlive takeGroups).
+    void setXDataToWrite(const KorPackedGroups* xdata) { m_xdataOut = xdata; }
     // Reading, after splitOffXData: removes an embedded object (a 101 group
     // and all after it, up to the extended data) from the groups still to
     // read, into embedded.
@@ -313,7 +308,7 @@ private:
     std::vector<std::string> m_problems;
     AcDbHandle m_handle;
     void splitOffEmbeddedAt(AcDbDxfGroups& embedded);
-    AcDbDxfGroups m_xdataOut;
+    const KorPackedGroups* m_xdataOut = nullptr;
     const AcDbDxfGroups* m_embeddedOut = nullptr;
     size_t m_embeddedAt = SIZE_MAX;  // the first 101 group that splitOffXData saw
 };
@@ -325,6 +320,7 @@ class KorPackedGroups {
 public:
     bool empty() const { return m_bytes.empty(); }
     AcDbDxfGroups unpack() const;
+    void unpackInto(AcDbDxfGroups& groups) const;  // appends
     void pack(const AcDbDxfGroups& groups) { pack(groups.data(), groups.data() + groups.size()); }
     void pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -37,7 +38,7 @@ const CodeLines kCodeLines;
 
 }  // namespace
 
-KorDxfOutput::KorDxfOutput() { m_buffer.reserve(kFlushSize + 4096); }
+KorDxfOutput::KorDxfOutput() { m_buffer.resize(kFlushSize + 4096); }
 
 KorDxfOutput::~KorDxfOutput() {
     if (m_fd >= 0) {
@@ -82,26 +83,38 @@ bool KorDxfOutput::openFile(const std::filesystem::path& path) {
     return true;
 }
 
-void KorDxfOutput::group(int code, std::string_view value) {
-    if (code >= CodeLines::kMin && code <= CodeLines::kMax) {
-        m_buffer.append(kCodeLines.text[code - CodeLines::kMin], kCodeLines.len[code - CodeLines::kMin]);
-    } else {
-        m_buffer += std::to_string(code);
-        m_buffer += '\n';
+char* KorDxfOutput::room(std::size_t n) {
+    if (m_used + n > m_buffer.size()) {
+        if (m_fd >= 0) flush();
+        if (m_used + n > m_buffer.size()) m_buffer.resize(std::max(2 * m_buffer.size(), m_used + n));
     }
-    bool lineBreak = false;
-    for (const char c : value) lineBreak |= c == '\n' || c == '\r';
-    if (!lineBreak) {
-        m_buffer.append(value);
+    return m_buffer.data() + m_used;
+}
+
+void KorDxfOutput::group(int code, std::string_view value) {
+    // The code line, the value with each line break as two characters, LF.
+    constexpr std::size_t kCodeRoom = 24;
+    char* const start = room(kCodeRoom + 2 * value.size() + 1);
+    char* out = start;
+    if (code >= CodeLines::kMin && code <= CodeLines::kMax) {
+        const std::size_t n = kCodeLines.len[code - CodeLines::kMin];
+        std::memcpy(out, kCodeLines.text[code - CodeLines::kMin], sizeof kCodeLines.text[0]);
+        out += n;
     } else {
-        for (char c : value) {
-            if (c == '\n') m_buffer += "^J";
-            else if (c == '\r') m_buffer += "^M";
-            else m_buffer += c;
+        out = std::to_chars(out, out + kCodeRoom - 1, code).ptr;
+        *out++ = '\n';
+    }
+    for (const char c : value) {
+        if (c == '\n' || c == '\r') {
+            *out++ = '^';
+            *out++ = c == '\n' ? 'J' : 'M';
+        } else {
+            *out++ = c;
         }
     }
-    m_buffer += '\n';
-    if (m_fd >= 0 && m_buffer.size() >= kFlushSize) flush();
+    *out++ = '\n';
+    m_used += static_cast<std::size_t>(out - start);
+    if (m_fd >= 0 && m_used >= kFlushSize) flush();
 }
 
 void KorDxfOutput::group(int code, std::int64_t value) {
@@ -113,7 +126,7 @@ void KorDxfOutput::group(int code, std::int64_t value) {
 bool KorDxfOutput::flush() {
     if (m_fd < 0 || m_failed) return !m_failed;
     const char* p = m_buffer.data();
-    std::size_t left = m_buffer.size();
+    std::size_t left = m_used;
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
@@ -125,8 +138,8 @@ bool KorDxfOutput::flush() {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    m_written += m_buffer.size();
-    m_buffer.clear();
+    m_written += m_used;
+    m_used = 0;
     return true;
 }
 
