@@ -89,6 +89,14 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
          "  0\nPOINT\n  5\n7FFFFFFFFFFFFFFF\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
          "  0\nENDSEC\n  0\nEOF\n",
          {"  5\n7FFFFFFFFFFFFFFE\n", "  5\n7FFFFFFFFFFFFFFF\n"}},
+        {"refused records that took the handles at the top",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$HANDSEED\n  5\n7FFFFFFFFFFFFFFE\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n  5\n5\n  0\nBLOCK_RECORD\n  2\nB1\n"
+         "  0\nBLOCK_RECORD\n  2\nB2\n  0\nBLOCK_RECORD\n  2\nB3\n  0\nENDTAB\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nPOINT\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nENDSEC\n  0\nEOF\n",
+         {"  5\n40\n"}},
         {"a layout entry naming an object the file lacks",
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
          "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\n1A\n"
