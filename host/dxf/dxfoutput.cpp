@@ -138,6 +138,9 @@ bool KorDxfOutput::flush() {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    // The system starts putting what is written on disk now, so that the
+    // commit's fsync does not wait for the whole file at the end.
+    ::sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(m_used), SYNC_FILE_RANGE_WRITE);
     m_written += m_used;
     m_used = 0;
     return true;
@@ -146,7 +149,7 @@ bool KorDxfOutput::flush() {
 bool KorDxfOutput::commit() {
     if (m_fd < 0) return !m_failed;
     bool ok = flush();
-    if (ok && ::fsync(m_fd) != 0) {
+    if (ok && ::fdatasync(m_fd) != 0) {
         m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
         ok = false;
     }
