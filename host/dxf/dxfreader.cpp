@@ -33,6 +33,7 @@ struct Item {
     std::string type;
     std::uint32_t line = 0;
     AcDbDxfGroups groups;
+    bool appGroups = false;  // a 102 group is among them
 };
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -48,10 +49,20 @@ bool trimmedEquals(std::string_view value, std::string_view word) {
     return true;
 }
 
-std::string trimmed(std::string_view value) {
+std::string_view trimmedView(std::string_view value) {
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    return std::string(value);
+    return value;
+}
+
+std::string trimmed(std::string_view value) { return std::string(trimmedView(value)); }
+
+// A value into a group's text whose storage is reused from the object
+// before: appending to the emptied text copies in place, without the
+// checks of a general assignment.
+inline void copyText(std::string& text, std::string_view value) {
+    text.clear();
+    text.append(value);
 }
 
 // The value of the first group with the code before the first subclass
@@ -132,7 +143,13 @@ private:
     void readObjects();
 
     // --- objects ---
-    const AcRxClass* classFor(const std::string& type);
+    // A class by DXF name (null when none models it), with what it is.
+    struct ClassKind {
+        const AcRxClass* cls = nullptr;
+        bool entity = false;
+        bool tableThing = false;  // a symbol table or one of its records
+    };
+    const ClassKind& classFor(const std::string& type);
     // A new object for the item, its fields read from the item's groups
     // (which are consumed). Falls back to a raw object when the class cannot
     // read them. Null when the type is not acceptable where it was found.
@@ -172,7 +189,7 @@ private:
     bool m_truncated = false;   // the text ended inside a section
     bool m_sawEof = false;
     bool m_sawStructure = false;
-    std::unordered_map<std::string, const AcRxClass*> m_classes;
+    std::unordered_map<std::string, ClassKind> m_classes;
     std::unordered_set<std::uint32_t> m_blocksDefined;  // slots of records whose BLOCK was read
     std::vector<AcDbObjectId> m_groupIds;  // the GROUP objects read
     AcDbDxfGroups m_spareGroups;  // storage of an object's groups, reused by the next
@@ -250,7 +267,8 @@ bool Reader::collect(Item& item) {
         if (count == item.groups.size()) item.groups.emplace_back();
         AcDbDxfGroup& g = item.groups[count++];
         g.code = t.code;
-        if (t.plain) g.text.assign(t.value);
+        item.appGroups |= t.code == 102;
+        if (t.plain) copyText(g.text, t.value);
         else decodeInto(t.value, g.text, t.line);
     }
     item.groups.resize(count);
@@ -306,7 +324,8 @@ bool Reader::collectText(Item& item) {
             joining = t.code != 101 && t.code != 1001;
         }
         AcDbDxfGroup& g = add(t.code);
-        if (t.plain) g.text.assign(t.value);
+        item.appGroups |= t.code == 102;
+        if (t.plain) copyText(g.text, t.value);
         else decodeInto(t.value, g.text, t.line);
     }
     item.groups.resize(count);
@@ -560,12 +579,17 @@ void Reader::readOtherSection(const std::string& name, int after) {
 // ---------------------------------------------------------------------------
 // Objects
 
-const AcRxClass* Reader::classFor(const std::string& type) {
+const Reader::ClassKind& Reader::classFor(const std::string& type) {
     auto it = m_classes.find(type);
     if (it != m_classes.end()) return it->second;
-    const AcRxClass* cls = AcRxClass::findByDxfName(korUtf8ToWide(type));
-    m_classes.emplace(type, cls);
-    return cls;
+    ClassKind kind;
+    kind.cls = AcRxClass::findByDxfName(korUtf8ToWide(type));
+    if (kind.cls) {
+        kind.entity = kind.cls->isDerivedFrom(AcDbEntity::desc());
+        kind.tableThing = kind.cls->isDerivedFrom(AcDbSymbolTable::desc()) ||
+                          kind.cls->isDerivedFrom(AcDbSymbolTableRecord::desc());
+    }
+    return m_classes.emplace(type, kind).first->second;
 }
 
 AcDbHandle Reader::itemHandle(const Item& item) {
@@ -574,7 +598,7 @@ AcDbHandle Reader::itemHandle(const Item& item) {
     // block); every other object's is its 5 group.
     const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
     if (!g) return {};
-    const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
+    const AcDbHandle h = AcDbHandle::fromHex(trimmedView(g->text));
     if (h.isNull() || h.value() > AcDbDatabase::kMaxHandle) {
         objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
         return {};
@@ -613,6 +637,7 @@ bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
 // An application group (102 "{NAME" ... 102 "}") that is never closed
 // would take every group after it; its opening group is dropped instead.
 void Reader::closeAppGroups(Item& item) {
+    if (!item.appGroups) return;
     for (std::size_t i = 0; i < item.groups.size(); ++i) {
         const AcDbDxfGroup& g = item.groups[i];
         if (g.code == 1001) return;
@@ -635,13 +660,10 @@ AcDbObject* Reader::makeObject(Item& item, bool entity) {
         return nullptr;
     }
     closeAppGroups(item);
-    const AcRxClass* cls = classFor(item.type);
-    AcDbObject* obj = cls ? cls->create() : nullptr;
+    const ClassKind& kind = classFor(item.type);
+    AcDbObject* obj = kind.cls ? kind.cls->create() : nullptr;
     if (obj) {
-        const bool isEntity = obj->isKindOf(AcDbEntity::desc());
-        const bool isTableThing =
-            obj->isKindOf(AcDbSymbolTable::desc()) || obj->isKindOf(AcDbSymbolTableRecord::desc());
-        if (isEntity != entity || isTableThing) {
+        if (kind.entity != entity || kind.tableThing) {
             objectProblem(item, entity ? "is not an entity; skipped" : "is an entity outside a block; skipped");
             delete obj;
             return nullptr;
@@ -918,7 +940,7 @@ void Reader::ownBy(AcDbObject* obj, const Item& item, AcDbObjectId owner, const 
 AcDbObjectId Reader::spaceFor(const Item& item) {
     if (const AcDbDxfGroup* owner = headGroup(item.groups, 330)) {
         AcDbObjectId id;
-        const AcDbHandle h = AcDbHandle::fromHex(trimmed(owner->text));
+        const AcDbHandle h = AcDbHandle::fromHex(trimmedView(owner->text));
         if (!h.isNull() && m_db->getAcDbObjectId(id, false, h) == Acad::eOk && id.isValid() &&
             id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
             return id;
