@@ -969,7 +969,18 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     const Acad::ErrorStatus es = AcDbObject::dxfOutFields(filer);
     if (es != Acad::eOk) return es;
     filer->writeGroup(100, "AcDbEntity");
-    filer->writeString(8, m_layer);
+    // Entities come in runs on one layer: the name written last is used
+    // again without converting it (names are shared, so the same name is
+    // the same text).
+    static const std::wstring* lastLayer = nullptr;
+    static std::string lastLayerText;
+    if (&m_layer.str() == lastLayer) {
+        filer->writeGroup(8, lastLayerText);
+    } else {
+        filer->writeString(8, m_layer);
+        lastLayer = &m_layer.str();
+        lastLayerText = filer->groups().back().text;
+    }
     // A property at its default is left out, unless a repeat of its group
     // is kept: the repeat would then be the first and set the property
     // when the file is read again.

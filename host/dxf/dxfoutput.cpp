@@ -83,12 +83,9 @@ bool KorDxfOutput::openFile(const std::filesystem::path& path) {
     return true;
 }
 
-char* KorDxfOutput::room(std::size_t n) {
-    if (m_used + n > m_buffer.size()) {
-        if (m_fd >= 0) flush();
-        if (m_used + n > m_buffer.size()) m_buffer.resize(std::max(2 * m_buffer.size(), m_used + n));
-    }
-    return m_buffer.data() + m_used;
+void KorDxfOutput::makeRoom(std::size_t n) {
+    if (m_fd >= 0) flush();
+    if (m_used + n > m_buffer.size()) m_buffer.resize(std::max(2 * m_buffer.size(), m_used + n));
 }
 
 void KorDxfOutput::group(int code, std::string_view value) {

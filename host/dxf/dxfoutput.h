@@ -40,7 +40,11 @@ public:
 private:
     bool flush();
     // Room for n more bytes at m_buffer.data() + m_used.
-    char* room(std::size_t n);
+    char* room(std::size_t n) {
+        if (m_used + n > m_buffer.size()) makeRoom(n);
+        return m_buffer.data() + m_used;
+    }
+    void makeRoom(std::size_t n);
 
     // m_buffer's first m_used bytes are the output; the rest is room that
     // groups are written into directly.
