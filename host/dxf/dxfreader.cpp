@@ -66,10 +66,13 @@ inline void copyText(std::string& text, std::string_view value) {
 }
 
 // The value of the first group with the code before the first subclass
-// marker (the object-level groups); null when there is none.
+// marker (the object-level groups), outside the application groups (the
+// 330 of a reactor is not the owner); null when there is none.
 const AcDbDxfGroup* headGroup(const AcDbDxfGroups& groups, int code) {
+    bool inAppGroup = false;
     for (const AcDbDxfGroup& g : groups) {
-        if (g.code == code) return &g;
+        if (g.code == 102) inAppGroup = !g.text.empty() && g.text[0] == '{';
+        else if (g.code == code && !inAppGroup) return &g;
         if (g.code == 100 || g.code == 1001) break;
     }
     return nullptr;

@@ -97,6 +97,15 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
          "  0\nPOINT\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
          "  0\nENDSEC\n  0\nEOF\n",
          {"  5\n40\n"}},
+        {"a paper space entity whose reactors come before its owner",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n"
+         "  0\nBLOCK_RECORD\n  5\n1F\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n  2\n*Model_Space\n"
+         "  0\nBLOCK_RECORD\n  5\n1B\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n  2\n*Paper_Space\n"
+         "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nPOINT\n  5\n30\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n1B\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n"
+         " 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDSEC\n  0\nEOF\n",
+         {"102\n}\n330\n1B\n"}},
         {"a layout entry naming an object the file lacks",
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
          "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\n1A\n"
