@@ -122,6 +122,9 @@ private:
     bool next(KorDxfToken& t);
     bool collect(Item& item);
     bool collectText(Item& item);
+    AcDbDxfGroup& nextGroupOf(Item& item, std::size_t& count, int code);
+    void store(Item& item, std::size_t& count, const KorDxfToken& t);
+    bool cutOff(Item& item, std::size_t count);
     void decodeInto(std::string_view raw, std::string& out, std::uint32_t line);
     void problem(std::uint32_t line, std::string message) { m_report.add(line, std::move(message)); }
     void objectProblem(const Item& item, const std::string& message) {
@@ -255,6 +258,27 @@ void Reader::releasePassedPages() {
 
 // The groups of the previous object are overwritten in place, so that their
 // texts' storage serves again instead of being freed and allocated anew.
+AcDbDxfGroup& Reader::nextGroupOf(Item& item, std::size_t& count, int code) {
+    if (count == item.groups.size()) item.groups.emplace_back();
+    AcDbDxfGroup& g = item.groups[count++];
+    g.code = code;
+    item.appGroups |= code == 102;
+    return g;
+}
+
+void Reader::store(Item& item, std::size_t& count, const KorDxfToken& t) {
+    AcDbDxfGroup& g = nextGroupOf(item, count, t.code);
+    if (t.plain) copyText(g.text, t.value);
+    else decodeInto(t.value, g.text, t.line);
+}
+
+bool Reader::cutOff(Item& item, std::size_t count) {
+    item.groups.resize(count);
+    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
+    m_truncated = true;
+    return false;
+}
+
 bool Reader::collect(Item& item) {
     releasePassedPages();
     if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
@@ -267,17 +291,9 @@ bool Reader::collect(Item& item) {
             item.groups.resize(count);
             return true;
         }
-        if (count == item.groups.size()) item.groups.emplace_back();
-        AcDbDxfGroup& g = item.groups[count++];
-        g.code = t.code;
-        item.appGroups |= t.code == 102;
-        if (t.plain) copyText(g.text, t.value);
-        else decodeInto(t.value, g.text, t.line);
+        store(item, count, t);
     }
-    item.groups.resize(count);
-    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
-    m_truncated = true;
-    return false;
+    return cutOff(item, count);
 }
 
 // An MTEXT's text comes in pieces (3 groups, then the rest in a 1 group)
@@ -286,19 +302,13 @@ bool Reader::collect(Item& item) {
 // are joined before they are decoded, into the one 1 group the text is.
 bool Reader::collectText(Item& item) {
     std::size_t count = 0;
-    auto add = [&](int code) -> AcDbDxfGroup& {
-        if (count == item.groups.size()) item.groups.emplace_back();
-        AcDbDxfGroup& g = item.groups[count++];
-        g.code = code;
-        return g;
-    };
     bool joining = true;  // until the embedded object or the extended data
     std::string pieces;
     bool havePieces = false;
     std::uint32_t piecesLine = 0;
     auto endPieces = [&](int code, std::string_view rest) {
         pieces.append(rest);
-        decodeInto(pieces, add(code).text, piecesLine);
+        decodeInto(pieces, nextGroupOf(item, count, code).text, piecesLine);
         pieces.clear();
         havePieces = false;
     };
@@ -326,15 +336,9 @@ bool Reader::collectText(Item& item) {
             }
             joining = t.code != 101 && t.code != 1001;
         }
-        AcDbDxfGroup& g = add(t.code);
-        item.appGroups |= t.code == 102;
-        if (t.plain) copyText(g.text, t.value);
-        else decodeInto(t.value, g.text, t.line);
+        store(item, count, t);
     }
-    item.groups.resize(count);
-    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
-    m_truncated = true;
-    return false;
+    return cutOff(item, count);
 }
 
 void Reader::skipSection() {
