@@ -830,8 +830,11 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
                 const AcGePoint3d p = xform * AcGePoint3d(c[0], c[1], c[2]);
                 r[0] = p.x; r[1] = p.y; r[2] = p.z;
             } else {
-                AcGeVector3d v = xform * AcGeVector3d(c[0], c[1], c[2]);
-                if (code == 1013 && !v.isZeroLength()) v.normalize();
+                const AcGeVector3d given(c[0], c[1], c[2]);
+                AcGeVector3d v = xform * given;
+                // A direction turns but keeps its length (a move leaves it
+                // as the file gave it).
+                if (code == 1013 && !v.isZeroLength()) v *= given.length() / v.length();
                 r[0] = v.x; r[1] = v.y; r[2] = v.z;
             }
             for (int k = 0; k < n; ++k) setRealAt(x, at[k], r[k]);

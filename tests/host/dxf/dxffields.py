@@ -12,7 +12,8 @@ compared; entities without a handle of their own are found by their place
 instead (the n-th entity of a block, its sub-entities after it; a table
 record by its name).
 
-Reals are compared exactly, or to the relative tolerance given; names
+Reals are compared exactly, or to the relative tolerance given (relative to
+the drawing unit for values below 1); names
 (group codes 2, 3, 6, 7 and 8) without case; texts with their \\U+XXXX and
 \\M+NXXXX escapes decoded, since those are the file's encoding of a
 character. SAVED may link an entity back to a GROUP that holds it.
@@ -114,7 +115,8 @@ class Comparer:
     def reals_equal(self, a, b):
         if a == b or (math.isnan(a) and math.isnan(b)):
             return True
-        return self.rel > 0 and abs(a - b) <= self.rel * max(abs(a), abs(b))
+        # Relative to the values, or to the drawing unit for values near zero.
+        return self.rel > 0 and abs(a - b) <= self.rel * max(abs(a), abs(b), 1.0)
 
     def tag(self, t, depth):
         if t.code in HANDLE_CODES and isinstance(t.value, str):

@@ -4,6 +4,9 @@
 
 #include "tests/support/korspawn.h"
 
+#include <cstdio>
+#include <vector>
+
 bool ezdxfAvailable() { return korEzdxfAvailable(); }
 
 bool ezdxfAuditPasses(const std::filesystem::path& file, std::string& output) {
@@ -11,10 +14,15 @@ bool ezdxfAuditPasses(const std::filesystem::path& file, std::string& output) {
 }
 
 bool ezdxfFieldsAgree(const std::filesystem::path& original, const std::filesystem::path& saved,
-                      std::string& differences) {
+                      std::string& differences, double relative) {
     const std::filesystem::path script = std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/dxf/dxffields.py";
-    const KorProgramRun r =
-        korRunProgram({"/usr/bin/python3", script.string(), original.string(), saved.string()});
+    std::vector<std::string> args = {"/usr/bin/python3", script.string(), original.string(), saved.string()};
+    if (relative > 0.0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", relative);
+        args.insert(args.end(), {"--rel", text});
+    }
+    const KorProgramRun r = korRunProgram(args);
     differences = r.out + r.err;
     return r.exitStatus == 0;
 }

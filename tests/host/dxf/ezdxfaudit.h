@@ -12,7 +12,8 @@ bool ezdxfAvailable();
 // what ezdxf printed.
 bool ezdxfAuditPasses(const std::filesystem::path& file, std::string& output);
 // True when every entity, record and object of original has the same
-// fields in saved, as ezdxf reads them; differences gets one line per field
+// fields in saved, as ezdxf reads them, reals exactly or (relative above
+// zero) to that relative tolerance; differences gets one line per field
 // that differs (or why a file could not be compared).
 bool ezdxfFieldsAgree(const std::filesystem::path& original, const std::filesystem::path& saved,
-                      std::string& differences);
+                      std::string& differences, double relative = 0.0);
