@@ -3,9 +3,9 @@
 // and unloads the modules.
 //
 // Exit status: 0 when the script ran to its end; 1 when a line of it could
-// not be used (the message names the line); 2 when the program could not
-// start (options, a missing drawing, script or module); 3 when saving or
-// exporting failed.
+// not be used (the message names the line, and nothing is saved or
+// exported); 2 when the program could not start (options, a missing
+// drawing, script or module); 3 when saving or exporting failed.
 #include "app/korcadopts.h"
 
 #include "host/commands/hostcmds.h"
@@ -210,19 +210,24 @@ int run(int argc, char** argv) {
     korEdPrint(L"\n");
 
     // At the terminal a refused answer was asked again on the spot; only a
-    // script (or piped input) that could not be followed fails the run.
-    int exitCode = 0;
+    // script (or piped input) that could not be followed fails the run, and
+    // then the half-edited drawing is neither saved nor exported, so the
+    // file named by --save keeps what it held.
     if (!status.ok && !interactive) {
         complain(status.message);
-        exitCode = 1;
+        const std::string input = script ? "the script" : "the standard input";
+        if (!opt.save.empty()) complain("nothing was saved to " + opt.save + ": " + input + " failed");
+        if (!opt.exportFile.empty()) complain("nothing was exported to " + opt.exportFile + ": " + input + " failed");
+        return 1;
     }
     // The drawing saved and exported is the working one: OPEN in the script
     // may have replaced the drawing the program started with.
+    int exitCode = 0;
     if (!opt.save.empty()) {
         std::wstring why;
         if (!korSaveDrawing(korEdFromUtf8(opt.save), &why)) {
             complain(why);
-            if (exitCode == 0) exitCode = 3;
+            exitCode = 3;
         }
     }
     if (!opt.exportFile.empty()) {
@@ -230,7 +235,7 @@ int run(int argc, char** argv) {
             korExportDrawing(acdbHostApplicationServices()->workingDatabase(), opt.exportFile, KorRenderOptions{});
         if (es != Acad::eOk) {
             complain("cannot export the drawing to " + opt.exportFile + ": " + korEdToUtf8(acadErrorStatusText(es)));
-            if (exitCode == 0) exitCode = 3;
+            exitCode = 3;
         }
     }
     return exitCode;

@@ -12,6 +12,7 @@
 // KOR_BENCH_DXF_ROOMS overrides the number of rooms (for profiling runs on
 // a smaller drawing); KOR_BENCH_DXF_FILE names where the drawing is written
 // and left (for profiling korcad on it), instead of a folder removed at exit.
+#include "bench/benchmem.h"
 #include "host/db/database.h"
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
@@ -19,7 +20,6 @@
 #include "tests/support/korspawn.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -39,23 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Peak resident memory of the process since the last resetPeakRss(), in MB.
-// Linux resets the peak through clear_refs; where that is refused the peak
-// is the process's whole-life peak, which can only overstate it.
-void resetPeakRss() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
-double peakRssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // in kB
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-}
+using benchmem::peakRssMb;
+using benchmem::resetPeakRss;
 
 class Text {
 public:

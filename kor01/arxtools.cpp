@@ -15,8 +15,6 @@
 
 VQArxTools GUARXTOOLS;
 qmtools GUTools;
-double wbn::m_dLineScale = 1.0;
-int wbn::m_nDrawMode = 0;
 
 namespace {
 

@@ -110,9 +110,16 @@ public:
 extern qmtools GUTools;
 
 // Drawing settings of the tool library that the plug-in reads: the cable
-// length mode (1: typed by the user; any other: measured, 0 also showing a
+// length mode (1: typed by the user; 0 and 2: measured, 0 also showing a
 // length proportional to the drawn one) and the length scale of mode 0.
+// The user sets them as the host system variables KORDRAWMODE and
+// KORLINESCALE (SETVAR), which the library adds while it is loaded; the
+// library keeps them in its settings file "kor01.ini" in the system folder
+// and rewrites that file whenever one of them is set.
 struct wbn {
     static double m_dLineScale;  // 1.0
     static int m_nDrawMode;      // 0
+    // The defaults, then what the settings file holds; a line the file
+    // cannot use is reported on the command line and skipped.
+    static void Load();
 };

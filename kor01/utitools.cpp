@@ -2,6 +2,8 @@
 // byte by byte so the layout does not depend on the machine.
 #include "kor01/utitools.h"
 
+#include "host/win/windows.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -89,4 +91,15 @@ bool GUtiTools::X_FRead(CString& value, FILE* fp) {
     if (length && !readBytes(reinterpret_cast<unsigned char*>(utf8.data()), length, fp)) return false;
     value = CString(korFromUtf8(utf8));
     return true;
+}
+
+bool GUtiTools::X_FReplace(const CString& path, const std::function<bool(FILE*)>& write) {
+    const CString temporary = path + L".tmp";
+    FILE* fp = _wfopen(temporary, L"wb");
+    if (!fp) return false;
+    bool ok = write(fp);
+    ok = std::fclose(fp) == 0 && ok;
+    if (ok) ok = std::rename(korPlatformPath(temporary.str()).c_str(), korPlatformPath(path.str()).c_str()) == 0;
+    if (!ok) DeleteFileW(temporary);
+    return ok;
 }

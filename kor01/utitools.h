@@ -7,6 +7,7 @@
 #include "host/mfc/afx.h"
 
 #include <cstdio>
+#include <functional>
 
 class GUtiTools {
 public:
@@ -23,6 +24,12 @@ public:
     bool X_FRead(long& value, FILE* fp);
     bool X_FRead(double& value, FILE* fp);
     bool X_FRead(CString& value, FILE* fp);
+
+    // Writes the file at path (a Windows-style name) through a temporary
+    // file beside it, which replaces the file only once write has succeeded
+    // and the temporary is closed: a failed write leaves the earlier file
+    // as it was. False when the file could not be written.
+    bool X_FReplace(const CString& path, const std::function<bool(FILE*)>& write);
 
     // The longest string (in UTF-8 bytes) either side accepts.
     static constexpr unsigned kMaxStringBytes = 1u << 20;

@@ -61,16 +61,17 @@ void reportDamage(const AcDbObject* obj, const std::wstring& problem) {
     const auto key = std::make_pair(db ? db->serial() : 0u, obj->getHandle().value());
     if (!g_reported.insert(key).second) return;
     const std::string hex = obj->getHandle().toHex();
-    acutPrintf(L"\nThe KORAPPNAME data of entity %ls is damaged (%ls); it is read as far as it is intact.",
+    acutPrintf(L"\n对象 %ls 的 KORAPPNAME 数据已损坏 (%ls)，只读取其中完好的部分。",
                std::wstring(hex.begin(), hex.end()).c_str(), problem.c_str());
 }
 
 // The record carried by the object; false when it carries none.
 bool readRecord(const AcDbObject* obj, VQRecord& record) {
-    Chain chain(obj->xData(kKorAppName));
+    KorRbBlock block(obj->xDataGroups(kKorAppName));
+    const resbuf* chain = block.chain();
     if (!chain) return false;
     std::wstring problem;
-    if (!korChainToRecord(chain.get(), VQRecordFlavor::kXData, obj->database(), record, problem)) return false;
+    if (!korChainToRecord(chain, VQRecordFlavor::kXData, obj->database(), record, problem)) return false;
     reportDamage(obj, problem);
     return true;
 }
@@ -103,7 +104,7 @@ public:
         return record;
     }
 
-    static Chain chain(VQDefEntity* obj) { return Chain(korRecordToChain(record(obj), VQRecordFlavor::kXData)); }
+    static KorRbBlock chain(VQDefEntity* obj) { return korRecordToChain(record(obj), VQRecordFlavor::kXData); }
 
     // A new data object of the record's class, filled from the record.
     static VQDefEntity* make(const VQRecord& record, AcDbObjectId id, int mode) {
@@ -270,14 +271,14 @@ public:
         const bool owned = acdbOpenAcDbEntity(held, id, AcDb::kForRead) == Acad::eOk;
         if (!owned) held = const_cast<AcDbEntity*>(ent);
         const DeliveryScope scope(id, held, owned, data.get());
-        const Chain before = VQFrameworkAccess::chain(data.get());
+        KorRbBlock before = VQFrameworkAccess::chain(data.get());
         data->ObjectModified();
 
         // Store what the notification changed. An unchanged object is not
         // written again.
-        const Chain after = VQFrameworkAccess::chain(data.get());
-        if (!korChainsEqual(before.get(), after.get()) && ensureRegApp(held->database()) == Acad::eOk) {
-            if (held->isWriteEnabled() || held->upgradeOpen() == Acad::eOk) held->setXData(after.get());
+        KorRbBlock after = VQFrameworkAccess::chain(data.get());
+        if (!korChainsEqual(before.chain(), after.chain()) && ensureRegApp(held->database()) == Acad::eOk) {
+            if (held->isWriteEnabled() || held->upgradeOpen() == Acad::eOk) held->setXData(after.chain());
         }
     }
 
@@ -377,8 +378,8 @@ Acad::ErrorStatus VQDefEntity::UpdateXdata() {
     AcDbDatabase* db = m_id.database();
     if (!db) return Acad::eNoDatabase;
     GUEntity.WatchDatabase(db);
-    const Chain chain = VQFrameworkAccess::chain(this);
-    return storeChain(m_id, chain.get());
+    KorRbBlock chain = VQFrameworkAccess::chain(this);
+    return storeChain(m_id, chain.chain());
 }
 
 Acad::ErrorStatus VQDefEntity::ModGradeOpen(int mode) {
@@ -409,7 +410,7 @@ Acad::ErrorStatus VQDicSubRecord::Save() {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     if (!db) return Acad::eNoDatabase;
     if (m_strDicName.IsEmpty() || m_strKey.IsEmpty()) return Acad::eInvalidKey;
-    const Chain chain(korRecordToChain(dictionaryRecord(this), VQRecordFlavor::kXRecord));
+    KorRbBlock chain = korRecordToChain(dictionaryRecord(this), VQRecordFlavor::kXRecord);
 
     AcDbDictionary* nod = nullptr;
     Acad::ErrorStatus es = db->getNamedObjectsDictionary(nod, AcDb::kForWrite);
@@ -438,14 +439,14 @@ Acad::ErrorStatus VQDicSubRecord::Save() {
     AcDbObject* existing = nullptr;
     if (dict->getAt(m_strKey, existing, AcDb::kForWrite) == Acad::eOk) {
         AcDbXrecord* xrec = AcDbXrecord::cast(existing);
-        es = xrec ? xrec->setFromRbChain(chain.get()) : Acad::eWrongObjectType;
+        es = xrec ? xrec->setFromRbChain(chain.chain()) : Acad::eWrongObjectType;
         existing->close();
     } else {
         auto* xrec = new AcDbXrecord();
         AcDbObjectId xrecId;
         es = dict->setAt(m_strKey, xrec, xrecId);
         if (es == Acad::eOk) {
-            es = xrec->setFromRbChain(chain.get());
+            es = xrec->setFromRbChain(chain.chain());
             xrec->close();
         } else {
             delete xrec;

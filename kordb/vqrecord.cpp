@@ -48,16 +48,14 @@ std::vector<std::wstring> splitPieces(const std::wstring& text) {
     return pieces;
 }
 
+// Builds a record's chain in one block.
 class ChainBuilder {
 public:
-    ~ChainBuilder() { acutRelRb(m_head); }
-    resbuf* add(int type) {
-        resbuf* rb = acutNewRb(type);
-        if (m_tail) m_tail->rbnext = rb; else m_head = rb;
-        m_tail = rb;
-        return rb;
+    resbuf* add(int type) { return m_block.add(type); }
+    void addString(int type, const std::wstring& text) {
+        resbuf* rb = add(type);
+        m_block.setString(rb, text.c_str());
     }
-    void addString(int type, const std::wstring& text) { korSetRbString(add(type), text.c_str()); }
     void addShort(int type, short v) { add(type)->resval.rint = v; }
     void addLong(int type, std::int32_t v) { add(type)->resval.rlong = v; }
     void addReal(int type, double v) { add(type)->resval.rreal = v; }
@@ -67,15 +65,10 @@ public:
         rb->resval.rpoint[1] = p.y;
         rb->resval.rpoint[2] = p.z;
     }
-    resbuf* release() {
-        resbuf* head = m_head;
-        m_head = m_tail = nullptr;
-        return head;
-    }
+    KorRbBlock release() { return std::move(m_block); }
 
 private:
-    resbuf* m_head = nullptr;
-    resbuf* m_tail = nullptr;
+    KorRbBlock m_block;
 };
 
 std::wstring handleText(AcDbObjectId id) {
@@ -112,7 +105,7 @@ bool equalsIgnoringCase(const wchar_t* a, const wchar_t* b) {
 
 }  // namespace
 
-resbuf* korRecordToChain(const VQRecord& record, VQRecordFlavor flavor) {
+KorRbBlock korRecordToChain(const VQRecord& record, VQRecordFlavor flavor) {
     const Codes& c = codesOf(flavor);
     ChainBuilder out;
     if (flavor == VQRecordFlavor::kXData) out.addString(1001, kKorAppName);
@@ -168,18 +161,18 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
 
     if (flavor == VQRecordFlavor::kXData) {
         if (!ours(rb) || rb->restype != c.tag || rb->resval.rint != kHeaderFormat) {
-            problem = L"the record header is missing or of an unknown format";
+            problem = L"记录头缺失或格式未知";
             return true;
         }
         rb = rb->rbnext;
         if (!ours(rb) || rb->restype != c.point1) {
-            problem = L"the record header has no insertion point";
+            problem = L"记录头缺少插入点";
             return true;
         }
         record.insertPoint = AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
         rb = rb->rbnext;
         if (!ours(rb) || rb->restype != c.real) {
-            problem = L"the record header has no rotation angle";
+            problem = L"记录头缺少旋转角";
             return true;
         }
         record.rotateAngle = rb->resval.rreal;
@@ -189,16 +182,17 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
     int index = 0;
     while (ours(rb)) {
         ++index;
-        const std::wstring where = L"item " + std::to_wstring(index) + L": ";
+        // Only a damaged record needs the item's place in words.
+        const auto where = [index] { return L"第 " + std::to_wstring(index) + L" 项"; };
         if (rb->restype != c.tag || rb->resval.rint < 1 || rb->resval.rint > 6) {
-            problem = where + L"no valid type tag (group " + std::to_wstring(rb->restype) + L")";
+            problem = where() + L"没有有效的类型标记 (组码 " + std::to_wstring(rb->restype) + L")";
             return true;
         }
         VQItem item;
         item.type = static_cast<VQItemType>(rb->resval.rint);
         const resbuf* v = rb->rbnext;
         if (!ours(v)) {
-            problem = where + L"the record ends before the value";
+            problem = where() + L"的值缺失，记录到此结束";
             return true;
         }
         bool ok = false;
@@ -240,7 +234,7 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
             while (left > 0) {
                 v = v->rbnext;
                 if (!ours(v) || !isString(v, c.piece)) {
-                    problem = where + L"the text has fewer pieces than its count";
+                    problem = where() + L"的文字段数少于其计数";
                     return true;
                 }
                 item.text += v->resval.rstring;
@@ -250,7 +244,7 @@ bool korChainToRecord(const resbuf* chain, VQRecordFlavor flavor, AcDbDatabase* 
         }
         }
         if (!ok) {
-            problem = where + L"the value has the wrong group (" + std::to_wstring(v->restype) + L")";
+            problem = where() + L"的值组码不对 (" + std::to_wstring(v->restype) + L")";
             return true;
         }
         record.items.push_back(std::move(item));

@@ -16,6 +16,7 @@
 // handles, 10 / 11 points, 300 string pieces) and no header.
 #pragma once
 
+#include "host/db/database.h"
 #include "host/db/dbmain.h"
 #include "host/db/resbuf.h"
 #include "kordb/vqfiler.h"
@@ -33,9 +34,10 @@ struct VQRecord {
     VQItems items;
 };
 
-// The chain of a record (for xdata starting with its 1001 group); the
-// caller frees it with acutRelRb.
-resbuf* korRecordToChain(const VQRecord& record, VQRecordFlavor flavor);
+// The chain of a record (for xdata starting with its 1001 group), held in
+// a block (records are written on every close of an object open for
+// writing).
+KorRbBlock korRecordToChain(const VQRecord& record, VQRecordFlavor flavor);
 
 // Parses a chain (xdata chains may start with -3 and hold other
 // applications, whose groups are skipped). db resolves handles. Returns

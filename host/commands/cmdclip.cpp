@@ -1,6 +1,7 @@
-// COPYCLIP and PASTECLIP: the selected objects go to the process-wide
-// clipboard and come back as new objects at an insertion point, in this
-// drawing or another one.
+// COPYCLIP, CUTCLIP and PASTECLIP: the selected objects go to the
+// process-wide clipboard (CUTCLIP erases them from the drawing) and come
+// back as new objects at an insertion point, in this drawing or another
+// one.
 #include "host/commands/cmdcommon.h"
 #include "host/commands/cmdedit.h"
 #include "host/commands/cmdhandlers.h"
@@ -14,6 +15,13 @@ void copyClipCommand() {
     AcDbObjectIdArray ids;
     if (!selectObjects(ids)) return;
     check(Clipboard::get().copyFrom(workingDatabase(), ids));
+}
+
+void cutClipCommand() {
+    AcDbObjectIdArray ids;
+    if (!selectObjects(ids)) return;
+    check(Clipboard::get().copyFrom(workingDatabase(), ids));
+    eraseEntities(ids);
 }
 
 void pasteClipCommand() {

@@ -1,6 +1,7 @@
 // LINE and PLINE (drawing with points), ZOOM (changes the view only) and
 // LIST (prints the selected entities with their extended data).
 #include "host/commands/cmdcommon.h"
+#include "host/commands/cmdedit.h"
 #include "host/commands/cmdhandlers.h"
 
 #include "host/db/dbents.h"
@@ -147,8 +148,7 @@ void lineCommand() {
                 korEdPrint(L"\nAll segments already undone.");
                 continue;
             }
-            AcDbObjectPointer<AcDbEntity> seg(segments.back().id, AcDb::kForWrite);
-            if (seg) seg->erase();
+            eraseEntities(AcDbObjectIdArray{segments.back().id});
             last = segments.back().from;
             segments.pop_back();
             continue;

@@ -4,7 +4,9 @@
 
 #include "host/db/database.h"
 #include "host/db/dbdict.h"
+#include "host/db/dbidmap.h"
 #include "host/db/resbuf.h"
+#include "host/ed/edcmd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,14 @@ AcDbEntity* cloneEntity(const AcDbEntity* ent) {
     for (const AcDbObjectId& r : reactors) copy->removePersistentReactor(r);
     return copy;
 }
+
+// A copy not yet in a drawing: the entity, owned until it is placed, and
+// the handles of its source with the source's attributes or vertices
+// (korCopiedHandles), for the copy's id map.
+struct PendingCopy {
+    AcDbEntity* entity;
+    std::vector<AcDbHandle> sources;
+};
 
 // Appends entities (owned by the caller until appended) to model space in
 // order. ids gets one id per entity, the null id for one that the block
@@ -50,6 +60,7 @@ Acad::ErrorStatus appendToModelSpace(AcDbDatabase* db, const std::vector<AcDbEnt
 }
 
 struct GroupInfo {
+    AcDbObjectId id;
     std::wstring description;
     bool selectable = true;
     AcDbObjectIdArray members;  // live members in order
@@ -66,6 +77,7 @@ std::vector<GroupInfo> drawingGroups(AcDbDatabase* db) {
         AcDbObjectPointer<AcDbGroup> group(it->objectId(), AcDb::kForRead);
         if (!group) continue;
         GroupInfo info;
+        info.id = it->objectId();
         info.description = group->description();
         info.selectable = group->isSelectable();
         group->allEntityIds(info.members);
@@ -75,9 +87,66 @@ std::vector<GroupInfo> drawingGroups(AcDbDatabase* db) {
     return groups;
 }
 
-template <typename Map>
-bool allIn(const AcDbObjectIdArray& members, const Map& map) {
-    return std::all_of(members.begin(), members.end(), [&](const AcDbObjectId& m) { return map.count(m) > 0; });
+// The groups of the drawing whose live members are all among the sources,
+// with their members as indices into sources.
+std::vector<CopiedGroup> groupsAmong(AcDbDatabase* db, const AcDbObjectIdArray& sources) {
+    std::unordered_map<AcDbObjectId, int> position;
+    for (int i = 0; i < sources.length(); ++i) position.emplace(sources[i], i);
+    std::vector<CopiedGroup> plans;
+    for (const GroupInfo& g : drawingGroups(db)) {
+        CopiedGroup plan{g.id.handle(), g.description, g.selectable, {}};
+        for (const AcDbObjectId& m : g.members) {
+            const auto it = position.find(m);
+            if (it == position.end()) break;
+            plan.members.push_back(it->second);
+        }
+        if (plan.members.size() == static_cast<size_t>(g.members.length())) plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+// Points the handles of one object's extended data at the copies of the map.
+void translateHandles(AcDbDatabase* db, AcDbHandle handle, const KorIdMap& map) {
+    AcDbObjectId id;
+    if (db->getAcDbObjectId(id, false, handle) != Acad::eOk) return;
+    AcDbObjectPointer<AcDbObject> obj(id, AcDb::kForRead);
+    if (obj && obj->translateXDataHandles(map) == Acad::eNotOpenForWrite && obj->upgradeOpen() == Acad::eOk)
+        obj->translateXDataHandles(map);
+}
+
+// What every copying command does with the copies it made: appends them to
+// model space in order, makes the groups they formed, and then points each
+// handle in the copies' extended data that names an object copied in this
+// operation (an entity, an attribute or vertex of one, a group) at that
+// object's copy. Handles of objects not copied stay as they are. placed
+// gets one id per copy (null for one the drawing refused).
+Acad::ErrorStatus placeCopies(AcDbDatabase* db, std::vector<PendingCopy> copies, const std::vector<CopiedGroup>& groups,
+                              std::vector<AcDbObjectId>& placed, AcDbObjectIdArray& madeGroups) {
+    std::vector<AcDbEntity*> ents;
+    for (const PendingCopy& c : copies) ents.push_back(c.entity);
+    const Acad::ErrorStatus es = appendToModelSpace(db, ents, placed);
+    if (es != Acad::eOk) return es;
+    KorIdMap map;
+    std::vector<AcDbHandle> copied;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        AcDbObjectPointer<AcDbEntity> copy(placed[i], AcDb::kForRead);
+        if (!copy) continue;
+        const std::vector<AcDbHandle> handles = korCopiedHandles(copy.object());
+        map.add(copies[i].sources, handles);
+        copied.insert(copied.end(), handles.begin(), handles.end());
+    }
+    for (const CopiedGroup& g : groups) {
+        AcDbObjectIdArray members;
+        for (const int m : g.members)
+            if (!placed[static_cast<size_t>(m)].isNull()) members.append(placed[static_cast<size_t>(m)]);
+        if (members.length() != static_cast<int>(g.members.size())) continue;
+        const AcDbObjectId gid = korAddUnnamedGroup(db, g.description.c_str(), g.selectable, members);
+        if (gid.isNull()) continue;
+        madeGroups.append(gid);
+        map.add(g.source, gid.handle());
+    }
+    for (const AcDbHandle h : copied) translateHandles(db, h, map);
+    return Acad::eOk;
 }
 
 std::wstring upperName(std::wstring_view name) {
@@ -122,7 +191,7 @@ int transformEntities(const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform) {
 Acad::ErrorStatus copyEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform,
                                CopyResult& result) {
     if (!db) return Acad::eNoDatabase;
-    std::vector<AcDbEntity*> copies;
+    std::vector<PendingCopy> copies;
     AcDbObjectIdArray sources;
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
@@ -133,23 +202,16 @@ Acad::ErrorStatus copyEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, c
             delete copy;
             continue;
         }
-        copies.push_back(copy);
+        copies.push_back({copy, korCopiedHandles(ent.object())});
         sources.append(id);
     }
-    std::vector<AcDbObjectId> added;
-    const Acad::ErrorStatus es = appendToModelSpace(db, copies, added);
+    std::vector<AcDbObjectId> placed;
+    const Acad::ErrorStatus es = placeCopies(db, std::move(copies), groupsAmong(db, sources), placed, result.groups);
     if (es != Acad::eOk) return es;
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (added[i].isNull()) continue;
-        result.copies.append(added[i]);
-        result.copyOf[sources[static_cast<int>(i)]] = added[i];
-    }
-    for (const GroupInfo& g : drawingGroups(db)) {
-        if (!allIn(g.members, result.copyOf)) continue;
-        AcDbObjectIdArray members;
-        for (const AcDbObjectId& m : g.members) members.append(result.copyOf.at(m));
-        const AcDbObjectId gid = korAddUnnamedGroup(db, g.description.c_str(), g.selectable, members);
-        if (!gid.isNull()) result.groups.append(gid);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i].isNull()) continue;
+        result.copies.append(placed[i]);
+        result.copyOf[sources[static_cast<int>(i)]] = placed[i];
     }
     return Acad::eOk;
 }
@@ -157,10 +219,14 @@ Acad::ErrorStatus copyEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, c
 int eraseEntities(const AcDbObjectIdArray& ids) {
     int done = 0;
     for (const AcDbObjectId& id : ids) {
-        AcDbEntity* ent = nullptr;
-        if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
-        if (ent->erase() == Acad::eOk) ++done;
-        ent->close();
+        AcDbObject* obj = nullptr;
+        if (acdbOpenAcDbObject(obj, id, AcDb::kForWrite) != Acad::eOk) continue;
+        AcDbDatabase* db = obj->database();
+        {
+            const KorHeldErasures held(korEdCommandDepth() > 0 ? db : nullptr);
+            if (obj->erase() == Acad::eOk) ++done;
+        }
+        obj->close();
     }
     return done;
 }
@@ -189,8 +255,7 @@ Acad::ErrorStatus explodeEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids
         if (es != Acad::eOk) return es;
         for (const AcDbObjectId& p : added)
             if (!p.isNull()) pieces.append(p);
-        AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForWrite);
-        if (ent) ent->erase();
+        eraseEntities(AcDbObjectIdArray{id});
     }
     return Acad::eOk;
 }
@@ -356,6 +421,7 @@ Clipboard& Clipboard::get() {
 
 void Clipboard::clear() {
     m_entities.clear();
+    m_sources.clear();
     m_groups.clear();
     m_layers.clear();
     m_linetypes.clear();
@@ -369,7 +435,7 @@ Acad::ErrorStatus Clipboard::copyFrom(AcDbDatabase* db, const AcDbObjectIdArray&
     if (!db) return Acad::eNoDatabase;
     clear();
     Needs needs(db);
-    std::unordered_map<AcDbObjectId, int> position;  // source -> index of its copy
+    AcDbObjectIdArray sources;
     AcDbExtents extents;
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead);
@@ -379,16 +445,12 @@ Acad::ErrorStatus Clipboard::copyFrom(AcDbDatabase* db, const AcDbObjectIdArray&
         AcDbExtents e;
         if (ent->getGeomExtents(e) == Acad::eOk && e.isValid()) extents.addExt(e);
         needs.entity(ent.object());
-        position[id] = static_cast<int>(m_entities.size());
         m_entities.emplace_back(copy);
+        m_sources.push_back(korCopiedHandles(ent.object()));
+        sources.append(id);
     }
     if (m_entities.empty()) return Acad::eInvalidInput;
-    for (const GroupInfo& g : drawingGroups(db)) {
-        if (!allIn(g.members, position)) continue;
-        Group group{g.description, g.selectable, {}};
-        for (const AcDbObjectId& m : g.members) group.members.push_back(position.at(m));
-        m_groups.push_back(std::move(group));
-    }
+    m_groups = groupsAmong(db, sources);
     m_layers = std::move(needs.layers);
     m_linetypes = std::move(needs.linetypes);
     m_textStyles = std::move(needs.textStyles);
@@ -454,8 +516,8 @@ Acad::ErrorStatus Clipboard::pasteInto(AcDbDatabase* db, const AcGePoint3d& inse
     }
 
     const AcGeMatrix3d move = AcGeMatrix3d::translation(insertion - m_base);
-    std::vector<AcDbEntity*> copies;
-    std::vector<int> sourceIndex;
+    std::vector<PendingCopy> copies;
+    std::vector<int> copyIndex(m_entities.size(), -1);  // clipboard entity -> its place in copies
     for (size_t i = 0; i < m_entities.size(); ++i) {
         AcDbEntity* copy = cloneEntity(m_entities[i].get());
         if (!copy) continue;
@@ -464,26 +526,21 @@ Acad::ErrorStatus Clipboard::pasteInto(AcDbDatabase* db, const AcGePoint3d& inse
             delete copy;
             continue;
         }
-        copies.push_back(copy);
-        sourceIndex.push_back(static_cast<int>(i));
+        copyIndex[i] = static_cast<int>(copies.size());
+        copies.push_back({copy, m_sources[i]});
     }
-    std::vector<AcDbObjectId> added;
-    const Acad::ErrorStatus es = appendToModelSpace(db, copies, added);
+    std::vector<CopiedGroup> groups;
+    for (const CopiedGroup& g : m_groups) {
+        CopiedGroup plan{g.source, g.description, g.selectable, {}};
+        for (const int m : g.members)
+            if (copyIndex[static_cast<size_t>(m)] >= 0) plan.members.push_back(copyIndex[static_cast<size_t>(m)]);
+        if (plan.members.size() == g.members.size()) groups.push_back(std::move(plan));
+    }
+    std::vector<AcDbObjectId> placed;
+    const Acad::ErrorStatus es = placeCopies(db, std::move(copies), groups, placed, result.groups);
     if (es != Acad::eOk) return es;
-    std::vector<AcDbObjectId> byIndex(m_entities.size());
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (added[i].isNull()) continue;
-        result.copies.append(added[i]);
-        byIndex[static_cast<size_t>(sourceIndex[i])] = added[i];
-    }
-    for (const Group& g : m_groups) {
-        AcDbObjectIdArray members;
-        for (int m : g.members)
-            if (!byIndex[static_cast<size_t>(m)].isNull()) members.append(byIndex[static_cast<size_t>(m)]);
-        if (members.length() != static_cast<int>(g.members.size())) continue;
-        const AcDbObjectId gid = korAddUnnamedGroup(db, g.description.c_str(), g.selectable, members);
-        if (!gid.isNull()) result.groups.append(gid);
-    }
+    for (const AcDbObjectId& id : placed)
+        if (!id.isNull()) result.copies.append(id);
     return Acad::eOk;
 }
 

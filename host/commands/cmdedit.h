@@ -32,19 +32,37 @@ struct CopyResult {
     AcDbObjectIdArray groups;
 };
 
+// A group to remake of copies: the source group's handle, its description
+// and selectability, and its members as places in the list of copies.
+struct CopiedGroup {
+    AcDbHandle source;
+    std::wstring description;
+    bool selectable = true;
+    std::vector<int> members;
+};
+
 // Copies the entities into model space of their own database, each placed
 // by the transform, appended in the order given (callers pass the drawing's
 // entity order). A copy keeps its source's properties and extended data.
 // A group whose live members are all among the sources is copied as an
-// unnamed group of the copies, in the same member order.
+// unnamed group of the copies, in the same member order. A handle in a
+// copy's extended data that names an object copied too (an entity, an
+// attribute or vertex of one, a group) names that object's copy; the
+// others stay.
 Acad::ErrorStatus copyEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, const AcGeMatrix3d& xform,
                                CopyResult& result);
 
-// Erases each entity; returns how many were erased.
+// Erases each entity (or other object: the groups COPY made); returns how
+// many were erased. The
+// one way the host's commands erase: inside a command the reactors hear of
+// each erasure when the command has ended (after its end reactors), so
+// that ERASE, EXPLODE, CUTCLIP and the undoing of what a command drew all
+// reach a reactor that suspended itself while the command ran; outside a
+// command at once.
 int eraseEntities(const AcDbObjectIdArray& ids);
 
 // Explodes each entity into its pieces, appended to model space after
-// everything else, and erases the entity. Entities that do not explode
+// everything else, and erases the entity (as eraseEntities does). Entities that do not explode
 // (lines, texts ...) are listed in notExploded and stay as they are.
 Acad::ErrorStatus explodeEntities(AcDbDatabase* db, const AcDbObjectIdArray& ids, AcDbObjectIdArray& pieces,
                                   AcDbObjectIdArray& notExploded);
@@ -82,15 +100,11 @@ public:
     // Pastes a fresh copy of the contents into model space of db, moved by
     // (insertion - base point); the layers, linetypes, text styles,
     // applications and block definitions the copies use are added to db
-    // when it lacks them.
+    // when it lacks them. Handles in the copies' extended data that name an
+    // object copied with them name its new copy, as with copyEntities.
     Acad::ErrorStatus pasteInto(AcDbDatabase* db, const AcGePoint3d& insertion, CopyResult& result) const;
 
 private:
-    struct Group {
-        std::wstring description;
-        bool selectable = true;
-        std::vector<int> members;  // indices into m_entities
-    };
     struct BlockDefinition {
         std::wstring name;
         AcGePoint3d origin;
@@ -98,7 +112,8 @@ private:
         std::vector<std::unique_ptr<AcDbEntity>> entities;
     };
     std::vector<std::unique_ptr<AcDbEntity>> m_entities;
-    std::vector<Group> m_groups;
+    std::vector<std::vector<AcDbHandle>> m_sources;  // per entity, what it was copied from
+    std::vector<CopiedGroup> m_groups;               // members index m_entities
     std::vector<std::unique_ptr<AcDbSymbolTableRecord>> m_layers, m_linetypes, m_textStyles;
     std::vector<BlockDefinition> m_blocks;  // nested definitions before the blocks using them
     std::vector<std::wstring> m_apps;

@@ -18,6 +18,7 @@ void gripStretchCommand();
 
 // Clipboard (cmdclip.cpp).
 void copyClipCommand();
+void cutClipCommand();
 void pasteClipCommand();
 
 // Drawing and looking (cmddraw.cpp).

@@ -48,13 +48,6 @@ AcGePoint3d askRequiredPoint(const AcGePoint3d* base, const wchar_t* prompt, boo
     return p;
 }
 
-void eraseGroups(const AcDbObjectIdArray& groups) {
-    for (const AcDbObjectId& g : groups) {
-        AcDbObjectPointer<AcDbGroup> group(g, AcDb::kForWrite);
-        if (group) group->erase();
-    }
-}
-
 // The pick box in drawing units: PICKBOX pixels of the current view.
 double pickTolerance() {
     resbuf rb{};
@@ -122,7 +115,7 @@ void copyCommand() {
                 korEdPrint(L"\nEverything has been undone.");
                 continue;
             }
-            eraseGroups(placed.back().groups);
+            eraseEntities(placed.back().groups);
             eraseEntities(placed.back().copies);
             placed.pop_back();
             continue;

@@ -8,7 +8,7 @@
 class AcDbDatabase;
 
 // Registers MOVE, COPY, ROTATE, SCALE, MIRROR, ARRAY, ERASE, EXPLODE,
-// COPYCLIP, PASTECLIP, GRIP_STRETCH, LINE, PLINE, ZOOM, LIST, OPEN, SAVE,
+// COPYCLIP, CUTCLIP, PASTECLIP, GRIP_STRETCH, LINE, PLINE, ZOOM, LIST, OPEN, SAVE,
 // SAVEAS, EXPORT, APPLOAD and ARX as the editor's built-in commands.
 // Calling it again changes nothing.
 void korRegisterHostCommands();

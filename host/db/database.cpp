@@ -3,6 +3,7 @@
 // entity names and the R-tree of model-space extents.
 #include "host/db/database.h"
 
+#include "host/db/dbannot.h"
 #include "host/db/dbdict.h"
 #include "host/db/dbents.h"
 #include "host/db/dbraw.h"
@@ -404,8 +405,31 @@ void AcDbDatabase::notifyAppended(const AcDbObject* obj) {
 }
 
 void AcDbDatabase::notifyErased(const AcDbObject* obj, bool erased) {
+    if (m_erasureHolds > 0) {
+        m_heldErasures.emplace_back(obj->objectId(), erased);
+        return;
+    }
     const auto reactors = m_reactors;
     for (AcDbDatabaseReactor* r : reactors) r->objectErased(this, obj, erased);
+}
+
+void AcDbDatabase::sendHeldErasures(size_t from) {
+    if (from >= m_heldErasures.size()) return;
+    // Taken first: a reactor may erase more, which it then hears at once.
+    const std::vector<std::pair<AcDbObjectId, bool>> held(m_heldErasures.begin() + static_cast<std::ptrdiff_t>(from),
+                                                          m_heldErasures.end());
+    m_heldErasures.resize(from);
+    for (const auto& [id, erased] : held) {
+        // Open for read while the reactors hear of it, unless it is open
+        // for write elsewhere.
+        AcDbObject* obj = nullptr;
+        const bool opened = acdbOpenAcDbObject(obj, id, AcDb::kForRead, true) == Acad::eOk;
+        if (!opened) obj = objectPointer(id);
+        if (!obj) continue;
+        const auto reactors = m_reactors;
+        for (AcDbDatabaseReactor* r : reactors) r->objectErased(this, obj, erased);
+        if (opened) obj->close();
+    }
 }
 
 // --- Tables and dictionaries ---
@@ -574,6 +598,7 @@ void AcDbDatabase::noteEntityAppended(AcDbObjectId id) {
     if (const AcDbObject* obj = m_slots[id.slot()].obj) {
         if (const auto* pline = AcDb2dPolyline::cast(obj)) pline->sequenceEndId();
         else if (const auto* ref = AcDbBlockReference::cast(obj)) ref->sequenceEndId();
+        else if (auto* drawn = KorBlockDrawnEntity::cast(obj)) drawn->joinDatabase();
     }
     noteExtentsChanged(id);
 }
@@ -676,7 +701,14 @@ AcDbObjectIdArray AcDbDatabase::entitiesInside(const AcGePoint3d& c1, const AcGe
 
 AcDbObjectIdArray AcDbDatabase::entitiesCrossing(const AcGePoint3d& c1, const AcGePoint3d& c2) const {
     flushSpatial();
-    return sortedByOrder(slotsWhere(m_spatial->tree, bgi::intersects(windowBox(c1, c2))));
+    std::vector<std::uint32_t> slots = slotsWhere(m_spatial->tree, bgi::intersects(windowBox(c1, c2)));
+    // The index finds the boxes; the entity's own geometry decides.
+    const AcGePoint2d lo(c1.x, c1.y), hi(c2.x, c2.y);
+    std::erase_if(slots, [&](std::uint32_t slot) {
+        const auto* ent = AcDbEntity::cast(m_slots[slot].obj);
+        return !ent || !ent->crossesWindow(lo, hi);
+    });
+    return sortedByOrder(std::move(slots));
 }
 
 AcDbObjectIdArray AcDbDatabase::entitiesNearest(const AcGePoint3d& point, int count) const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class AcDbSymbolTable;
@@ -113,6 +114,18 @@ public:
     void addReactor(AcDbDatabaseReactor* reactor);
     Acad::ErrorStatus removeReactor(AcDbDatabaseReactor* reactor);
 
+    // Erase notifications held back (KorHeldErasures): while a hold is on,
+    // the objectErased of each erase or unerase is kept, in order, instead
+    // of sent. sendHeldErasures sends what was kept, each object open for
+    // read meanwhile. The host's own commands hold the notifications of
+    // what they erase until the command has ended and its reactors have
+    // run, so that every kind of erase (ERASE, EXPLODE, a cut, undoing a
+    // creation) reaches the reactors alike, whatever one of them suspended
+    // while the command ran. from: the number of kept notifications to
+    // leave kept (those of a command that is still running).
+    size_t heldErasureCount() const { return m_heldErasures.size(); }
+    void sendHeldErasures(size_t from = 0);
+
     // --- Tables and dictionaries ---
     AcDbObjectId blockTableId() const { return tableId(KorTableKind::kBlock); }
     AcDbObjectId layerTableId() const { return tableId(KorTableKind::kLayer); }
@@ -196,7 +209,8 @@ public:
     // --- Spatial index over model-space entity extents ---
     // Window selection: entities whose extents lie inside the rectangle.
     AcDbObjectIdArray entitiesInside(const AcGePoint3d& corner1, const AcGePoint3d& corner2) const;
-    // Crossing selection: entities whose extents touch or overlap the rectangle.
+    // Crossing selection: entities inside the rectangle or meeting its
+    // boundary, by their own geometry (AcDbEntity::crossesWindow).
     AcDbObjectIdArray entitiesCrossing(const AcGePoint3d& corner1, const AcGePoint3d& corner2) const;
     // The count entities whose extents are nearest to the point (XY distance
     // to the extents box), nearest first; equal distances in creation order.
@@ -237,6 +251,7 @@ private:
     std::uint32_t newSlot(AcDbHandle handle);
     void placeObject(std::uint32_t slot, AcDbObject* obj, bool isNew);
     void notifyErased(const AcDbObject* obj, bool erased);
+    friend class KorHeldErasures;
     void registerXDataApplications(const AcDbObject* obj);
     void buildDefaultDrawing();
     void flushSpatial() const;
@@ -252,6 +267,8 @@ private:
     std::int64_t m_nextOrder = 0;
     int m_openCount = 0;
     std::vector<AcDbDatabaseReactor*> m_reactors;
+    int m_erasureHolds = 0;
+    std::vector<std::pair<AcDbObjectId, bool>> m_heldErasures;  // object, erased (false: unerased)
     AcDbObjectId m_tables[static_cast<int>(KorTableKind::kCount)];
     AcDbObjectId m_nod;
     AcDbDxfGroups m_header;
@@ -259,6 +276,23 @@ private:
     std::vector<OtherSection> m_otherSections;
     std::unique_ptr<Spatial> m_spatial;
     mutable AcDbObjectId m_modelSpaceCache;
+};
+
+// Holds the erase notifications of one database while it lives (see
+// AcDbDatabase::sendHeldErasures); holds nest.
+class KorHeldErasures {
+public:
+    explicit KorHeldErasures(AcDbDatabase* db) : m_db(db) {
+        if (m_db) ++m_db->m_erasureHolds;
+    }
+    ~KorHeldErasures() {
+        if (m_db) --m_db->m_erasureHolds;
+    }
+    KorHeldErasures(const KorHeldErasures&) = delete;
+    KorHeldErasures& operator=(const KorHeldErasures&) = delete;
+
+private:
+    AcDbDatabase* m_db;
 };
 
 // The host application's services: the working database that commands and
@@ -301,3 +335,35 @@ bool korNameEquals(std::wstring_view a, std::wstring_view b);
 // that has no DXF group code.
 resbuf* korGroupsToRb(const AcDbDxfGroups& groups);
 Acad::ErrorStatus korRbToGroups(const resbuf* chain, AcDbDxfGroups& out);
+
+// A chain held in three blocks (nodes, texts, binary values) instead of one
+// allocation per node and per value: for chains that one call builds and
+// reads, as the data objects' records are on every open and close, where
+// thousands of small allocations and frees per drawing walk cost more than
+// the work itself. The chain lives as long as the block; it is read, given
+// to functions that read chains, and never freed with acutRelRb.
+class KorRbBlock {
+public:
+    KorRbBlock() = default;
+    // The chain korGroupsToRb makes of the groups.
+    explicit KorRbBlock(const AcDbDxfGroups& groups);
+    KorRbBlock(KorRbBlock&&) = default;
+    KorRbBlock& operator=(KorRbBlock&&) = default;
+    KorRbBlock(const KorRbBlock&) = delete;
+    KorRbBlock& operator=(const KorRbBlock&) = delete;
+
+    // Appends a node with a zeroed value; the pointer holds until the next add.
+    resbuf* add(int restype);
+    // Sets the text or bytes of the node last added.
+    void setString(resbuf* rb, const wchar_t* text);
+    void setBinary(resbuf* rb, const char* data, int length);
+    // The chain, null when empty; valid until the next add.
+    const resbuf* chain();
+
+private:
+    std::vector<resbuf> m_nodes;
+    std::vector<wchar_t> m_text;
+    std::vector<char> m_bytes;
+    // Per node taking a value from a block: the node and the value's offset.
+    std::vector<std::pair<size_t, size_t>> m_texts, m_binaries;
+};

@@ -3,7 +3,10 @@
 #include "host/db/dbentsio.h"
 
 #include "host/db/database.h"
+#include "host/db/dbannot.h"
+#include "host/db/dbellipse.h"
 #include "host/db/dbtables.h"
+#include "host/db/resbuf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +45,58 @@ const AcDbBlockTableRecord* recordOf(AcDbObjectId id) {
 bool openSub(AcDbObjectId id, AcDbObject*& opened) {
     opened = nullptr;
     return id.isNull() || acdbOpenAcDbObject(opened, id, AcDb::kForWrite) == Acad::eOk;
+}
+
+// A circle or an arc as the elliptical arc it is, with its properties and
+// extended data; null for any other entity.
+std::unique_ptr<AcDbEllipse> asEllipse(const AcDbEntity* e) {
+    const AcDbCircle* circle = AcDbCircle::cast(e);
+    const AcDbArc* arc = AcDbArc::cast(e);
+    if (!circle && !arc) return nullptr;
+    const AcGeVector3d n = circle ? circle->normal() : arc->normal();
+    const double r = circle ? circle->radius() : arc->radius();
+    // The major axis along the OCS X axis: the ellipse's parameters are
+    // then the arc's angles.
+    const AcGeVector3d major = kdb::ocsToWcs(n) * AcGeVector3d(r, 0.0, 0.0);
+    auto ellipse = std::make_unique<AcDbEllipse>();
+    const Acad::ErrorStatus es =
+        circle ? ellipse->set(circle->center(), n, major, 1.0)
+               : ellipse->set(arc->center(), n, major, 1.0, arc->startAngle(), arc->startAngle() + arc->totalAngle());
+    if (es != Acad::eOk) return nullptr;
+    ellipse->setPropertiesFrom(e);
+    if (resbuf* x = e->xData()) {
+        ellipse->setXData(x);
+        acutRelRb(x);
+    }
+    return ellipse;
+}
+
+// Places a copy of a block's entity by the block transform m. One that
+// cannot follow m as it is (a circle or an arc under a non-uniform scale)
+// becomes an ellipse; one whose pieces can (a polyline with arcs, a nested
+// reference that the scale skews, a dimension) is placed as its pieces. Anything else
+// that cannot follow is left out rather than placed wrongly.
+void placeCopy(const AcDbEntity* e, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet, size_t depth = 0) {
+    std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
+    if (copy && copy->transformBy(m) == Acad::eOk) {
+        entitySet.append(copy.release());
+        return;
+    }
+    if (std::unique_ptr<AcDbEllipse> ellipse = asEllipse(e)) {
+        if (ellipse->transformBy(m) == Acad::eOk) entitySet.append(ellipse.release());
+        return;
+    }
+    AcDbVoidPtrArray parts;
+    const bool drawnByBlock = AcDbBlockReference::cast(e) || KorBlockDrawnEntity::cast(e);
+    if ((!drawnByBlock && (depth > 0 || !AcDbCurve::cast(e))) || depth >= kMaxNesting ||
+        e->explode(parts) != Acad::eOk) {
+        for (void* p : parts) delete static_cast<AcDbEntity*>(p);
+        return;
+    }
+    for (void* p : parts) {
+        std::unique_ptr<AcDbEntity> part(static_cast<AcDbEntity*>(p));
+        placeCopy(part.get(), m, entitySet, depth + 1);
+    }
 }
 
 }  // namespace
@@ -212,19 +267,26 @@ Acad::ErrorStatus AcDbBlockReference::moveGripPointsAt(const AcDbIntArray& indic
     return transformBy(AcGeMatrix3d::translation(offset));
 }
 
-Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
-    const AcDbBlockTableRecord* rec = recordOf(blockTableRecord());
+Acad::ErrorStatus kdb::placeBlockContents(AcDbObjectId block, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet) {
+    const AcDbBlockTableRecord* rec = recordOf(block);
     if (!rec) return Acad::eNotApplicable;
+    // A block that holds itself, directly or through others, is not placed
+    // again inside itself.
+    const NestingGuard guard(block);
+    if (guard.refused) return Acad::eNotApplicable;
     AcDbDatabase* db = rec->database();
-    const AcGeMatrix3d m = blockTransform();
     for (const AcDbObjectId& id : rec->entityIds()) {
         const AcDbEntity* e = AcDbEntity::cast(db->objectPointer(id));
         if (!e || e->isErased() || AcDbAttributeDefinition::cast(e)) continue;
-        std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(e->clone()));
-        // A piece that cannot follow the transform (an arc under a
-        // non-uniform scale) is left out rather than placed wrongly.
-        if (copy && copy->transformBy(m) == Acad::eOk) entitySet.append(copy.release());
+        placeCopy(e, m, entitySet);
     }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const {
+    if (const Acad::ErrorStatus es = kdb::placeBlockContents(blockTableRecord(), blockTransform(), entitySet);
+        es != Acad::eOk)
+        return es;
     for (AcDbEntity* a : m_attrs.entities()) {
         const AcDbAttribute* attr = AcDbAttribute::cast(a);
         if (!attr || attr->isInvisible()) continue;

@@ -25,6 +25,8 @@ struct KeptGroup {
     AcDbDxfGroup group;
 };
 using KeptGroups = std::vector<KeptGroup>;
+// The integer of the first kept group with the code, or fallback.
+int keptInt(const KeptGroups& kept, int code, int fallback);
 
 // One primitive piece of a curve: a straight piece or a circular arc, as a
 // function of the curve's parameter over [p0, p1] (either end may be
@@ -140,6 +142,7 @@ public:
     virtual Acad::ErrorStatus getArea(double& area) const;
 
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const override;
     Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                     AcGePoint3dArray& points) const override;
 
@@ -454,6 +457,10 @@ public:
     // frame control point, 32 3D polyline vertex, 64 mesh vertex, 128 face record.
     int vertexFlags() const { return m_d.flags; }
     Acad::ErrorStatus setVertexFlags(int flags);
+    // A polyface mesh's face record (flag 128): the vertex number of corner
+    // 0..3 (DXF 71 to 74, counted from 1; negative when the edge from that
+    // corner is hidden; 0 for no corner).
+    int faceVertexAt(int corner) const { return kdb::keptInt(m_d.kept, 71 + (corner & 3), 0); }
 
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -554,6 +561,9 @@ public:
     // DXF 70 (1 closed, 8 3D polyline, 16 polygon mesh, 64 polyface mesh ...).
     int polylineFlags() const { return m_d.flags; }
     bool is3d() const { return (m_d.flags & (8 | 16 | 64)) != 0; }
+    // A polygon mesh's vertex counts in M and N (DXF 71, 72; 0 when not given).
+    int meshMCount() const { return kdb::keptInt(m_d.kept, 71, 0); }
+    int meshNCount() const { return kdb::keptInt(m_d.kept, 72, 0); }
 
     std::vector<kdb::CurvePiece> pieces() const override;
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
@@ -874,8 +884,9 @@ public:
     Acad::ErrorStatus getGripPoints(AcGePoint3dArray& points) const override;
     Acad::ErrorStatus moveGripPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
     // Copies of the block's entities placed by the block transform (attribute
-    // definitions left out, nested references kept as references), then the
-    // reference's visible attributes as texts.
+    // definitions left out, nested references kept as references; under an
+    // uneven scale circles and arcs become ellipses and polylines with arcs
+    // their segments), then the reference's visible attributes as texts.
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

@@ -4,12 +4,21 @@
 #include "host/db/dbentsio.h"
 
 #include "host/db/database.h"
+#include "host/db/dbannot.h"
 
 #include <cmath>
 #include <limits>
 #include <cwctype>
 
 namespace kdb {
+
+int keptInt(const KeptGroups& kept, int code, int fallback) {
+    for (const KeptGroup& k : kept) {
+        std::int64_t v = 0;
+        if (k.group.code == code) return AcDbDxfFiler::parseInt(k.group, v) ? static_cast<int>(v) : fallback;
+    }
+    return fallback;
+}
 
 // --- Reading ---
 
@@ -417,4 +426,5 @@ void acdbRegisterEntityClasses() {
     AcDbAttribute::desc();
     AcDbMText::desc();
     AcDbBlockReference::desc();
+    korRegisterDrawingKindClasses();
 }

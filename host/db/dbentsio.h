@@ -99,4 +99,8 @@ double inPlaneScale(const AcGeMatrix3d& m, const AcGeVector3d& normal);
 
 std::wstring widen(const std::string& utf8);
 
+// Copies of a block's entities (attribute definitions left out) placed by
+// m, appended to entitySet: what exploding a reference or a dimension gives.
+Acad::ErrorStatus placeBlockContents(AcDbObjectId block, const AcGeMatrix3d& m, AcDbVoidPtrArray& entitySet);
+
 }  // namespace kdb

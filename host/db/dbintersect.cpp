@@ -1,8 +1,13 @@
 // Intersections between curves in the XY plane: every pair of pieces
 // (straight pieces and arcs) is intersected, with the ends extended as the
-// intersect mode asks; collinear or concentric overlaps give the overlap's
-// end points, and points found twice (a shared vertex) are given once.
+// intersect mode asks. Only crossing and touching points count: a part that
+// two collinear pieces or two arcs of one circle share gives no point (a
+// cable run along a device's side does not meet the side "twice"), while
+// pieces of one line or circle that only touch end to end give that point.
+// Points found twice (a shared vertex) are given once.
+#include "host/db/dbellipse.h"
 #include "host/db/dbentsio.h"
+#include "host/db/dbspline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,20 +115,67 @@ void carrierPoints(const CurvePiece& a, const CurvePiece& b, double tol, std::ve
     out.push_back(foot + d * h);
 }
 
+// Where pieces on one line meet: the part of a's parameter range that b
+// covers. A part of some length is an overlap and gives nothing; a single
+// point (the pieces touch end to end) is a touching point.
+void collinearTouch(const CurvePiece& a, const CurvePiece& b, double tol, std::vector<AcGePoint2d>& out) {
+    const double d2 = a.dir.x * a.dir.x + a.dir.y * a.dir.y;
+    const double along = a.dir.x * b.dir.x + a.dir.y * b.dir.y;
+    auto onA = [&](double p) {
+        if (!std::isfinite(p)) return (p > 0.0) == (along > 0.0) ? kInf : -kInf;
+        const AcGePoint3d q = b.pointAt(p);
+        return a.pBase + ((q.x - a.base.x) * a.dir.x + (q.y - a.base.y) * a.dir.y) / d2;
+    };
+    const double t0 = onA(b.p0), t1 = onA(b.p1);
+    const double lo = std::max(a.p0, std::min(t0, t1)), hi = std::min(a.p1, std::max(t0, t1));
+    const double ptol = tol / std::sqrt(d2);
+    if (hi < lo - ptol || hi - lo > ptol) return;
+    const AcGePoint3d q = a.pointAt(std::clamp((lo + hi) / 2.0, a.p0, a.p1));
+    out.push_back({q.x, q.y});
+}
+
+// The same for arcs of one circle: their sweeps, as counter-clockwise
+// intervals, may share up to two parts (one arc may wrap round to meet the
+// other's far end). A shared point counts unless it bounds a shared part.
+void concentricTouch(const CurvePiece& a, const CurvePiece& b, double tol, std::vector<AcGePoint2d>& out) {
+    if (a.radius <= 0.0 || a.rate == 0.0 || b.rate == 0.0) return;
+    auto sweep = [](const CurvePiece& c, double& start, double& span) {
+        const double a0 = c.angBase + c.rate * (c.p0 - c.pBase);
+        span = std::fabs(c.rate) * (c.p1 - c.p0);
+        start = c.rate > 0.0 ? a0 : a0 - span;
+    };
+    double aStart, aSpan, bStart, bSpan;
+    sweep(a, aStart, aSpan);
+    sweep(b, bStart, bSpan);
+    const double atol = tol / a.radius;
+    const double d = kge::normalizeAngle(bStart - aStart);
+    std::vector<std::pair<double, double>> shared;  // parts of some length, as offsets from aStart
+    std::vector<double> touching;
+    for (const double shift : {-2.0 * kge::kPi, 0.0, 2.0 * kge::kPi}) {
+        const double lo = std::max(0.0, d + shift), hi = std::min(aSpan, d + shift + bSpan);
+        if (hi < lo - atol) continue;
+        if (hi - lo > atol) shared.emplace_back(lo, hi);
+        else touching.push_back((lo + hi) / 2.0);
+    }
+    for (const double t : touching) {
+        const bool bounds = std::any_of(shared.begin(), shared.end(), [&](const auto& part) {
+            const double u = kge::normalizeAngle(t - part.first);
+            return u <= part.second - part.first + atol || u >= 2.0 * kge::kPi - atol;
+        });
+        if (bounds) continue;
+        const double angle = aStart + t;
+        out.push_back({a.center.x + a.radius * std::cos(angle), a.center.y + a.radius * std::sin(angle)});
+    }
+}
+
 void intersectPieces(const CurvePiece& a, const CurvePiece& b, std::vector<Hit>& hits) {
     const double tol = 1e-9 * std::max(sizeOf(a), sizeOf(b));
     std::vector<AcGePoint2d> pts;
     bool overlap = false;
     carrierPoints(a, b, tol, pts, overlap);
     if (overlap) {
-        // The ends of the common part: ends of either piece lying on the other.
-        const CurvePiece* both[2] = {&a, &b};
-        for (const CurvePiece* c : both)
-            for (double p : {c->p0, c->p1}) {
-                if (!std::isfinite(p)) continue;
-                const AcGePoint3d q = c->pointAt(p);
-                pts.push_back({q.x, q.y});
-            }
+        if (a.isArc) concentricTouch(a, b, tol, pts);
+        else collinearTouch(a, b, tol, pts);
     }
     for (const AcGePoint2d& q : pts) {
         double pa, pb;
@@ -150,6 +202,15 @@ Acad::ErrorStatus AcDbCurve::intersectWith(const AcDbEntity* other, AcDb::Inters
     const AcDbCurve* curve = AcDbCurve::cast(other);
     if (!other) return Acad::eNullEntityPointer;
     if (!curve) return Acad::eNotApplicable;
+    // Ellipses and splines find the points on themselves, whichever curve
+    // asks: their pieces only follow them to a tolerance.
+    const auto byFormula = [](const AcDbCurve* c) { return AcDbEllipse::cast(c) || AcDbSpline::cast(c); };
+    if (byFormula(curve) && !byFormula(this)) {
+        const AcDb::Intersect swapped = type == AcDb::kExtendThis  ? AcDb::kExtendArg
+                                        : type == AcDb::kExtendArg ? AcDb::kExtendThis
+                                                                   : type;
+        return curve->intersectWith(this, swapped, points);
+    }
     std::vector<CurvePiece> mine = pieces(), theirs = curve->pieces();
     if (type == AcDb::kExtendThis || type == AcDb::kExtendBoth) extendEnds(mine, isClosed());
     if (type == AcDb::kExtendArg || type == AcDb::kExtendBoth) extendEnds(theirs, curve->isClosed());

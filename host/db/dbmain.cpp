@@ -13,9 +13,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <span>
 #include <unordered_set>
+#include <utility>
 
 const AcDbObjectId AcDbObjectId::kNull;
 
@@ -461,14 +463,18 @@ void KorPackedGroups::pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last) 
     m_bytes = std::move(bytes);
 }
 
-resbuf* AcDbObject::xData(const wchar_t* appName) const {
+resbuf* AcDbObject::xData(const wchar_t* appName) const { return korGroupsToRb(xDataGroups(appName)); }
+
+AcDbDxfGroups AcDbObject::xDataGroups(const wchar_t* appName) const {
+    AcDbDxfGroups all = m_xdata.unpack();
     AcDbDxfGroups picked;
+    picked.reserve(all.size());
     bool take = false;
-    for (const AcDbDxfGroup& g : m_xdata.unpack()) {
+    for (AcDbDxfGroup& g : all) {
         if (g.code == 1001) take = !appName || korNameEquals(korUtf8ToWide(g.text), appName);
-        if (take) picked.push_back(g);
+        if (take) picked.push_back(std::move(g));
     }
-    return korGroupsToRb(picked);
+    return picked;
 }
 
 Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
@@ -497,7 +503,7 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
             }
             apps.push_back({name, {}});
         }
-        apps.back().second.push_back(g);
+        apps.back().second.push_back(std::move(g));
     }
     const Acad::ErrorStatus es = assertWriteEnabled();
     if (es != Acad::eOk) return es;
@@ -518,10 +524,12 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
         const auto first = data.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto last = data.begin() + static_cast<std::ptrdiff_t>(end);
         if (begin == data.size()) {
-            if (!removeOnly) data.insert(data.end(), groups.begin(), groups.end());
+            if (!removeOnly)
+                data.insert(data.end(), std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
         } else {
             const auto at = data.erase(first, last);
-            if (!removeOnly) data.insert(at, groups.begin(), groups.end());
+            if (!removeOnly)
+                data.insert(at, std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
         }
     }
     m_xdata.pack(data);
@@ -950,6 +958,35 @@ bool AcDbEntity::readEntityGroup(const AcDbDxfGroup& g) {
     return false;
 }
 
+int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback) {
+    for (const AcDbDxfGroup& g : groups) {
+        std::int64_t v = 0;
+        if (g.code == code) return AcDbDxfFiler::parseInt(g, v) ? static_cast<int>(v) : fallback;
+    }
+    return fallback;
+}
+
+void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value) {
+    for (AcDbDxfGroup& g : groups) {
+        if (g.code == code) {
+            g.text = std::to_string(value);
+            return;
+        }
+    }
+    groups.push_back({code, std::to_string(value)});
+}
+
+int AcDbEntity::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -1); }
+
+Acad::ErrorStatus korSetLineWeightGroup(AcDbObject* obj, AcDbDxfGroups& groups, int weight) {
+    if (weight < -3 || weight > 211) return Acad::eInvalidInput;
+    const Acad::ErrorStatus es = obj->assertWriteEnabled();
+    if (es == Acad::eOk) korSetDxfGroupInt(groups, 370, weight);
+    return es;
+}
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(int weight) { return korSetLineWeightGroup(this, m_unmodeled, weight); }
+
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbObject::dxfInFields(filer);
     if (es != Acad::eOk) return es;
@@ -966,6 +1003,10 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         if (!readEntityGroup(*g)) m_unmodeled.push_back(*g);
     }
     return Acad::eOk;
+}
+
+void AcDbEntity::dropProxyGraphics() {
+    std::erase_if(m_unmodeled, [](const AcDbDxfGroup& g) { return g.code == 92 || g.code == 160 || g.code == 310; });
 }
 
 Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {

@@ -217,6 +217,15 @@ struct AcDbDxfGroup {
 };
 using AcDbDxfGroups = std::vector<AcDbDxfGroup>;
 
+// The integer of the first group with the code, or fallback when there is
+// none (or it is not an integer); and setting it in place (appended when
+// there is none). For values kept among a class's unmodelled groups.
+int korDxfGroupInt(const AcDbDxfGroups& groups, int code, int fallback);
+void korSetDxfGroupInt(AcDbDxfGroups& groups, int code, int value);
+// Sets a lineweight (370, -3 .. 211) among the unmodelled groups of an
+// object open for write; eInvalidInput for another value.
+Acad::ErrorStatus korSetLineWeightGroup(AcDbObject* obj, AcDbDxfGroups& groups, int weight);
+
 // The stream an object reads its fields from or writes them to. Reading: the
 // groups of one object after its 0/TYPE group, up to (not including) the next
 // 0 group. Writing: the object appends its groups after the 0/TYPE group,
@@ -394,7 +403,13 @@ public:
     // caller frees with acutRelRb. setXData replaces the applications the
     // chain names (a 1001 group with nothing after it removes that one).
     resbuf* xData(const wchar_t* appName = nullptr) const;
+    // The groups of that chain, for a reader that has no use for the chain.
+    AcDbDxfGroups xDataGroups(const wchar_t* appName = nullptr) const;
     Acad::ErrorStatus setXData(const resbuf* xdata);
+    // Copying: the handles of the extended data (1005 groups) that name an
+    // object of the map name its copy; the others stay. eNotOpenForWrite
+    // when one would change and the object is not open for write.
+    Acad::ErrorStatus translateXDataHandles(const class KorIdMap& map);
 
     // Extension dictionary (null id when none).
     AcDbObjectId extensionDictionary() const { return m_extDict; }
@@ -483,6 +498,11 @@ public:
     Acad::ErrorStatus setLinetype(const wchar_t* name, bool doSubents = true);
     double linetypeScale() const { return m_linetypeScale; }
     Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
+    // Lineweight (DXF 370) in hundredths of a millimetre, or -1 by layer
+    // (when the file gives none), -2 by block, -3 the drawing's default.
+    int lineWeight() const;
+    // eInvalidInput for a value outside -3 .. 211.
+    Acad::ErrorStatus setLineWeight(int weight);
     AcDb::Visibility visibility() const { return m_visibility; }
     Acad::ErrorStatus setVisibility(AcDb::Visibility v, bool doSubents = true);
     // Layer, colour, linetype, linetype scale and visibility of another entity.
@@ -495,6 +515,10 @@ public:
     // New entities outside the database, owned by the caller, appended to
     // entitySet as AcDbEntity*.
     virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+    // Crossing selection: whether the entity lies inside the XY rectangle
+    // with corners lo and hi or meets its boundary. By default the extents
+    // box is tested (texts, block references); curves test their pieces.
+    virtual bool crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const;
     // Intersections with another entity in the XY plane.
     virtual Acad::ErrorStatus intersectWith(const AcDbEntity* other, AcDb::Intersect type,
                                             AcGePoint3dArray& points) const;
@@ -511,6 +535,10 @@ protected:
     // false when the code is not one. Subclasses call it for stray common
     // groups that R12 files place among the geometry.
     bool readEntityGroup(const AcDbDxfGroup& group);
+    // Forgets the picture (proxy graphics: 92 or 160, and 310) that a file
+    // gave the entity for programs that do not know its kind; a transform
+    // makes it show the entity where it no longer is.
+    void dropProxyGraphics();
 
 private:
     KorName m_layer = L"0";

@@ -471,6 +471,12 @@ void AcDbLayerTableRecord::copyFieldsTo(AcDbObject* target) const {
     t->m_unmodeled = m_unmodeled;
 }
 
+int AcDbLayerTableRecord::lineWeight() const { return korDxfGroupInt(m_unmodeled, 370, -3); }
+
+Acad::ErrorStatus AcDbLayerTableRecord::setLineWeight(int weight) {
+    return korSetLineWeightGroup(this, m_unmodeled, weight);
+}
+
 Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* filer) {
     const Acad::ErrorStatus es = AcDbSymbolTableRecord::dxfInFields(filer);
     if (es != Acad::eOk) return es;

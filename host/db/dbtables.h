@@ -222,6 +222,11 @@ public:
     Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
     const wchar_t* linetypeName() const { return m_linetype.c_str(); }
     bool isPlottable() const { return m_plottable; }
+    // Lineweight (DXF 370) in hundredths of a millimetre, or -3 the
+    // drawing's default (when the file gives none).
+    int lineWeight() const;
+    // eInvalidInput for a value outside -3 .. 211.
+    Acad::ErrorStatus setLineWeight(int weight);
     Acad::ErrorStatus setIsPlottable(bool plot);
 
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;

@@ -5,6 +5,7 @@
 
 #include "host/db/database.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
@@ -171,19 +172,39 @@ static int hexDigit(char c) {
     return -1;
 }
 
-resbuf* korGroupsToRb(const AcDbDxfGroups& groups) {
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
+namespace {
+
+// Builds a chain node by node with an allocation for each, as acutRelRb frees it.
+class HeapChain {
+public:
+    resbuf* add(int restype) {
+        resbuf* rb = acutNewRb(restype);
+        if (m_tail) m_tail->rbnext = rb; else m_head = rb;
+        m_tail = rb;
+        return rb;
+    }
+    void setString(resbuf* rb, const wchar_t* text) { korSetRbString(rb, text); }
+    void setBinary(resbuf* rb, const char* data, int length) { ::setBinary(rb, data, length); }
+    resbuf* head() const { return m_head; }
+
+private:
+    resbuf* m_head = nullptr;
+    resbuf* m_tail = nullptr;
+};
+
+// The nodes of the groups, appended to the chain being built.
+template <typename Chain>
+void appendGroups(const AcDbDxfGroups& groups, Chain& out) {
     for (size_t i = 0; i < groups.size(); ++i) {
         const AcDbDxfGroup& g = groups[i];
         const KorRbKind kind = korRbKind(g.code);
         if (kind == KorRbKind::kUnknown || kind == KorRbKind::kNone || kind == KorRbKind::kName) continue;
         if (kind == KorRbKind::kPoint && !isPointX(g.code)) continue;  // a stray y or z
-        resbuf* rb = acutNewRb(g.code);
+        resbuf* rb = out.add(g.code);
         std::int64_t iv = 0;
         double dv = 0.0;
         switch (kind) {
-        case KorRbKind::kString: korSetRbString(rb, AcDbDxfFiler::toWide(g).c_str()); break;
+        case KorRbKind::kString: out.setString(rb, AcDbDxfFiler::toWide(g).c_str()); break;
         case KorRbKind::kPoint:
             AcDbDxfFiler::parseReal(g, dv);
             rb->resval.rpoint[0] = dv;
@@ -206,15 +227,64 @@ resbuf* korGroupsToRb(const AcDbDxfGroups& groups) {
                 if (hi < 0 || lo < 0) break;
                 bytes.push_back(static_cast<char>(hi * 16 + lo));
             }
-            setBinary(rb, bytes.data(), static_cast<int>(bytes.size()));
+            out.setBinary(rb, bytes.data(), static_cast<int>(bytes.size()));
             break;
         }
         default: break;
         }
-        if (tail) tail->rbnext = rb; else head = rb;
-        tail = rb;
     }
-    return head;
+}
+
+}  // namespace
+
+resbuf* korGroupsToRb(const AcDbDxfGroups& groups) {
+    HeapChain out;
+    appendGroups(groups, out);
+    return out.head();
+}
+
+KorRbBlock::KorRbBlock(const AcDbDxfGroups& groups) {
+    m_nodes.reserve(groups.size());
+    appendGroups(groups, *this);
+}
+
+// First sizes of the blocks: a data object's record fits without regrowing.
+constexpr size_t kFirstNodes = 128, kFirstTexts = 32, kFirstTextChars = 1024;
+
+resbuf* KorRbBlock::add(int restype) {
+    if (m_nodes.capacity() == 0) m_nodes.reserve(kFirstNodes);
+    resbuf& rb = m_nodes.emplace_back();
+    std::memset(&rb, 0, sizeof rb);
+    rb.restype = static_cast<short>(restype);
+    return &rb;
+}
+
+void KorRbBlock::setString(resbuf* rb, const wchar_t* text) {
+    if (m_texts.capacity() == 0) {
+        m_texts.reserve(kFirstTexts);
+        m_text.reserve(kFirstTextChars);
+    }
+    m_texts.emplace_back(static_cast<size_t>(rb - m_nodes.data()), m_text.size());
+    const size_t n = text ? std::wcslen(text) : 0;
+    m_text.insert(m_text.end(), text, text + n);
+    m_text.push_back(L'\0');
+}
+
+void KorRbBlock::setBinary(resbuf* rb, const char* data, int length) {
+    length = std::clamp(length, 0, 32767);
+    rb->resval.rbinary.clen = static_cast<short>(length);
+    m_binaries.emplace_back(static_cast<size_t>(rb - m_nodes.data()), m_bytes.size());
+    m_bytes.insert(m_bytes.end(), data, data + length);
+}
+
+const resbuf* KorRbBlock::chain() {
+    if (m_nodes.empty()) return nullptr;
+    for (size_t i = 0; i + 1 < m_nodes.size(); ++i) m_nodes[i].rbnext = &m_nodes[i + 1];
+    m_nodes.back().rbnext = nullptr;
+    for (const auto& [node, at] : m_texts) m_nodes[node].resval.rstring = m_text.data() + at;
+    for (const auto& [node, at] : m_binaries)
+        m_nodes[node].resval.rbinary.buf = m_nodes[node].resval.rbinary.clen ? m_bytes.data() + at : nullptr;
+    return m_nodes.data();
 }
 
 Acad::ErrorStatus korRbToGroups(const resbuf* rb, AcDbDxfGroups& out) {

@@ -251,6 +251,11 @@ KorCommandOutcome runFound(const FoundCommand& cmd) {
         if (!(cmd.flags & ACRX_CMD_USEPICKSET)) kored::clearPickFirst();
     }
     ed.running.push_back(kored::balanceSnapshot(cmd.global));
+    // The erasures this command's body holds back (see eraseEntities) are
+    // those kept after the ones of the commands it runs inside.
+    const AcDbDatabase* startDb = acdbHostApplicationServices()->workingDatabase();
+    const std::uint32_t startSerial = startDb ? startDb->serial() : 0;
+    const size_t heldBefore = startDb ? startDb->heldErasureCount() : 0;
     fire(&AcEditorReactor::commandWillStart, cmd.global);
     bool failed = false;
     try {
@@ -269,6 +274,13 @@ KorCommandOutcome runFound(const FoundCommand& cmd) {
     if (failed) fire(&AcEditorReactor::commandFailed, cmd.global);
     else if (cancelled) fire(&AcEditorReactor::commandCancelled, cmd.global);
     else fire(&AcEditorReactor::commandEnded, cmd.global);
+    // What the command erased is announced now that it has ended; the
+    // outermost command announces whatever is left.
+    if (outermost) {
+        if (AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase()) db->sendHeldErasures();
+    } else if (AcDbDatabase* db = AcDbDatabase::fromSerial(startSerial)) {
+        db->sendHeldErasures(heldBefore);
+    }
     const kored::CommandRun done = ed.running.back();
     ed.running.pop_back();
     kored::checkBalance(done);

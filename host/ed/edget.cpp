@@ -1,5 +1,5 @@
-// The user-input functions, acedInitGet, system variables, temporary
-// vectors and the support-file search.
+// The user-input functions, acedInitGet, temporary vectors and the
+// support-file search.
 #include "host/ed/edinternal.h"
 #include "host/ed/edprint.h"
 
@@ -328,42 +328,6 @@ int acedEntSel(const wchar_t* prompt, ads_name entity, ads_point point) {
     if (rc != RTNORM) return rc;
     if (!fromName) acdbGetAdsName(entity, id);
     if (point) fromPoint(picked, point);
-    return RTNORM;
-}
-
-int acedGetVar(const wchar_t* name, resbuf* result) {
-    if (!name || !result) return RTERROR;
-    const auto& vars = Editor::get().vars;
-    const auto it = vars.find(kored::upper(name));
-    if (it == vars.end()) return RTERROR;
-    result->restype = static_cast<short>(it->second.type);
-    if (it->second.type == RTSHORT) result->resval.rint = it->second.value;
-    else fromPoint(it->second.point, result->resval.rpoint);
-    return RTNORM;
-}
-
-int acedSetVar(const wchar_t* name, const resbuf* value) {
-    if (!name || !value) return RTERROR;
-    auto& vars = Editor::get().vars;
-    const std::wstring key = kored::upper(name);
-    const auto it = vars.find(key);
-    if (it == vars.end()) return RTERROR;
-    kored::SysVar& var = it->second;
-    if (var.type == RT3DPOINT) {
-        if (value->restype != RT3DPOINT && value->restype != RTPOINT) return RTERROR;
-        const double* p = value->resval.rpoint;
-        var.point = AcGePoint3d(p[0], p[1], value->restype == RT3DPOINT ? p[2] : 0.0);
-        return RTNORM;
-    }
-    long v = 0;
-    if (value->restype == RTSHORT) v = value->resval.rint;
-    else if (value->restype == RTLONG) v = value->resval.rlong;
-    else return RTERROR;
-    long max = 1;
-    if (key == L"OSMODE") max = 32767;
-    else if (key == L"PICKBOX") max = 50;
-    if (v < 0 || v > max) return RTERROR;
-    var.value = static_cast<short>(v);
     return RTNORM;
 }
 

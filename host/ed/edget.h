@@ -8,6 +8,7 @@
 #include "host/db/resbuf.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,29 @@ int acedGetKword(const wchar_t* prompt, wchar_t* result, size_t bufLen = 133);
 // RTNONE for Enter, RTCAN for Escape.
 int acedEntSel(const wchar_t* prompt, ads_name entity, ads_point point);
 
-// System variables: OSMODE, CMDECHO, PICKFIRST, PICKBOX, ORTHOMODE,
-// ATTREQ, ATTDIA (short), LASTPOINT (3D point). RTERROR for an unknown name
-// or a value of the wrong type.
+// System variables (edvars.cpp): the host's OSMODE, CMDECHO, PICKFIRST,
+// PICKBOX, ORTHOMODE, ATTREQ, ATTDIA (short), LASTPOINT (3D point), and
+// those modules add. Names ignore case. RTERROR for an unknown name, a
+// value of the wrong type or one the variable refuses (nothing changes).
 int acedGetVar(const wchar_t* name, resbuf* result);
 int acedSetVar(const wchar_t* name, const resbuf* value);
+
+// A system variable that a module adds for a setting of its own: an
+// integer (RTSHORT) or a real (RTREAL) that the module keeps. The host
+// reads it with get and hands a new value to set, which answers an empty
+// text when it took the value, else why it refused it (and keeps the old).
+struct KorSysVarBinding {
+    short type = RTSHORT;
+    std::function<double()> get;
+    std::function<std::wstring(double)> set;
+};
+// False, adding nothing, when the name is the host's or taken by a module,
+// or the binding lacks a function or has another type.
+bool korEdRegisterSysVar(const wchar_t* name, KorSysVarBinding binding);
+void korEdUnregisterSysVar(const wchar_t* name);
+// The host command SETVAR: asks for a variable's name, shows its value
+// and asks for a new one (Enter keeps it); a refused value is asked again.
+void korEdSetVarCommand();
 
 // Temporary screen vectors: recorded with colour and highlight until the
 // next redraw (acedRedraw or the start of the next command), for pictures

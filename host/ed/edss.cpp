@@ -11,7 +11,7 @@
 #include <cwctype>
 #include <limits>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 using kored::Editor;
 using kored::Verdict;
@@ -191,28 +191,32 @@ AcDbObjectIdArray live(const AcDbObjectIdArray& ids) {
     return out;
 }
 
-// The set a prompted selection builds: membership plus entity order.
+// The set a prompted selection builds, in the order of adding: picks in
+// pick order, a window's entities in drawing order after them. An entity
+// added again keeps its place; one removed and added again goes to the end.
 class Picking {
 public:
     void add(const AcDbObjectIdArray& ids, bool removing) {
         for (const AcDbObjectId& id : ids) {
-            if (removing) m_ids.erase(id);
-            else m_ids.insert(id);
+            if (removing) {
+                m_latest.erase(id);
+            } else if (m_latest.emplace(id, m_added.size()).second) {
+                m_added.push_back(id);
+            }
         }
     }
     AcDbObjectIdArray ordered() const {
-        std::vector<AcDbObjectId> ids(m_ids.begin(), m_ids.end());
-        const AcDbDatabase* db = working();
-        std::sort(ids.begin(), ids.end(), [db](AcDbObjectId a, AcDbObjectId b) {
-            return db ? db->entityOrder(a) < db->entityOrder(b) : a < b;
-        });
         AcDbObjectIdArray out;
-        for (const AcDbObjectId& id : ids) out.append(id);
+        for (size_t i = 0; i < m_added.size(); ++i) {
+            const auto it = m_latest.find(m_added[i]);
+            if (it != m_latest.end() && it->second == i) out.append(m_added[i]);
+        }
         return out;
     }
 
 private:
-    std::unordered_set<AcDbObjectId> m_ids;
+    std::vector<AcDbObjectId> m_added;                   // every addition, removed ones included
+    std::unordered_map<AcDbObjectId, size_t> m_latest;  // member -> its place in m_added
 };
 
 // "Select objects:" until Enter.
@@ -455,14 +459,9 @@ void kored::clearPickFirst() {
 
 namespace {
 
-// Adds the entity to a set kept in drawing order.
-void insertInOrder(AcDbObjectIdArray& ids, AcDbObjectId id) {
-    if (ids.find(id) >= 0) return;
-    const AcDbDatabase* db = working();
-    const std::int64_t order = db ? db->entityOrder(id) : 0;
-    int at = ids.length();
-    while (at > 0 && db && db->entityOrder(ids[at - 1]) > order) --at;
-    ids.insertAt(at, id);
+// Adds the entity at the end of the set unless it is there already.
+void appendOnce(AcDbObjectIdArray& ids, AcDbObjectId id) {
+    if (ids.find(id) < 0) ids.append(id);
 }
 
 }  // namespace
@@ -470,7 +469,7 @@ void insertInOrder(AcDbObjectIdArray& ids, AcDbObjectId id) {
 bool kored::pickFirstAddAt(const AcGePoint3d& point) {
     const AcDbObjectId id = pickAt(point);
     if (id.isNull()) return false;
-    insertInOrder(state().pickFirst, id);
-    insertInOrder(state().grips, id);
+    appendOnce(state().pickFirst, id);
+    appendOnce(state().grips, id);
     return true;
 }

@@ -11,12 +11,14 @@
 // mode null: with pt1 the entity under that point, else the prompted
 // selection ("Select objects:": points, W and C with two corners, ALL, L, P,
 // R then items to remove, A to add again, Enter ends). "W" window (extents
-// inside the rectangle pt1-pt2), "C" crossing (extents inside or touching),
-// "X" all, "L" last, "P" previous, "I" pick-first; lower case too. The
+// inside the rectangle pt1-pt2), "C" crossing (inside or meeting the
+// rectangle's boundary, by the entity's own geometry), "X" all, "L" last, "P" previous, "I" pick-first; lower case too. The
 // filter (acutBuildList) is applied to what is selected: 0 entity types
 // ("INSERT,LWPOLYLINE"), 8 layer names (both comma lists, * and ? as
 // wildcards, case ignored), -3 followed by 1001 application names (the
-// entity has extended data of each). Entity order. An empty result is
+// entity has extended data of each). The set keeps the order of adding:
+// picks in pick order, a window's or ALL's entities in drawing order, the
+// previous and pick-first sets in their own order. An empty result is
 // RTERROR (no set is made), Escape RTCAN.
 int acedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss);
 int acedSSFree(const ads_name ss);

@@ -1,17 +1,17 @@
-// The cairo/pango drawing surface: palette, view transform, clipped strokes
-// and fills, text layout, and writing the recorded page as PNG, SVG or PDF.
+// The drawing surface: palette, view transform, and the page drawn straight
+// into its target: a cairo image for PNG, the streamed page writers for SVG
+// and PDF. Strokes and fills far off the page are dropped or clipped first.
 #include "host/render/canvas.h"
 
-#include "host/db/dbutf8.h"
+#include "host/render/textengine.h"
+#include "host/render/vectorout.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cwctype>
 #include <system_error>
 
@@ -172,246 +172,309 @@ KorViewTransform KorViewTransform::fit(const AcGePoint2d& worldMin, const AcGePo
     return KorViewTransform(scale, origin, pageHeight);
 }
 
+
 struct KorCanvas::Impl {
-    cairo_surface_t* recording = nullptr;
+    KorPictureFormat format = KorPictureFormat::kPng;
+    std::filesystem::path out, temp;
+    cairo_surface_t* image = nullptr;  // PNG
     cairo_t* cr = nullptr;
-    PangoContext* pango = nullptr;
+    std::FILE* pngFile = nullptr;
+    std::unique_ptr<KorVectorWriter> writer;  // SVG and PDF
+    KorTextEngine text;
     ClipBox clip{};
+    // The page with room for line widths: what lies wholly outside is not drawn.
+    ClipBox page{};
+    bool failed = false;
+    bool done = false;
+    KorPagePath path;  // reused for each element
 
     ~Impl() {
-        if (pango) g_object_unref(pango);
         if (cr) cairo_destroy(cr);
-        if (recording) cairo_surface_destroy(recording);
+        if (image) cairo_surface_destroy(image);
+        if (pngFile) std::fclose(pngFile);
+        writer.reset();
+        if (!done && !temp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+        }
     }
 
-    // A layout of the block's spans at the current cairo transform.
-    PangoLayout* layout(const KorTextBlock& block) {
-        pango_cairo_update_context(cr, pango);
-        PangoLayout* lay = pango_layout_new(pango);
-        PangoFontDescription* font = pango_font_description_from_string(kKorTextFont);
-        pango_font_description_set_absolute_size(font, block.height * PANGO_SCALE);
-        pango_layout_set_font_description(lay, font);
-        pango_font_description_free(font);
+    bool drawing() const { return !failed && !done; }
 
-        std::string text;
-        PangoAttrList* attrs = pango_attr_list_new();
-        for (const KorTextSpan& span : block.spans) {
-            const auto start = static_cast<guint>(text.size());
-            text += korWideToUtf8(span.text);
-            const auto end = static_cast<guint>(text.size());
-            PangoAttribute* fg = pango_attr_foreground_new(static_cast<guint16>(span.color.r * 257),
-                                                           static_cast<guint16>(span.color.g * 257),
-                                                           static_cast<guint16>(span.color.b * 257));
-            fg->start_index = start;
-            fg->end_index = end;
-            pango_attr_list_insert(attrs, fg);
-            if (span.heightScale != 1.0 && std::isfinite(span.heightScale) && span.heightScale > 0.0) {
-                const double size = std::min(block.height * span.heightScale, kMaxTextHeight);
-                PangoAttribute* sz = pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE));
-                sz->start_index = start;
-                sz->end_index = end;
-                pango_attr_list_insert(attrs, sz);
+    void cairoPath() {
+        const auto& pts = path.points();
+        size_t k = 0;
+        cairo_new_path(cr);
+        for (const KorPagePath::Op op : path.ops()) {
+            switch (op) {
+            case KorPagePath::Op::kMove: cairo_move_to(cr, pts[k].x, pts[k].y); ++k; break;
+            case KorPagePath::Op::kLine: cairo_line_to(cr, pts[k].x, pts[k].y); ++k; break;
+            case KorPagePath::Op::kCurve:
+                cairo_curve_to(cr, pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y, pts[k + 2].x, pts[k + 2].y);
+                k += 3;
+                break;
+            case KorPagePath::Op::kClose: cairo_close_path(cr); break;
             }
         }
-        pango_layout_set_text(lay, text.c_str(), static_cast<int>(text.size()));
-        pango_layout_set_attributes(lay, attrs);
-        pango_attr_list_unref(attrs);
-        if (block.wrapWidth > 0.0 && block.wrapWidth < 1.0e6) {
-            pango_layout_set_width(lay, static_cast<int>(block.wrapWidth * PANGO_SCALE));
-            pango_layout_set_wrap(lay, PANGO_WRAP_WORD_CHAR);
+    }
+
+    void fill(const KorRgb& color, KorFillRule rule) {
+        if (path.empty()) return;
+        if (writer) {
+            writer->fill(path, color, rule);
+            return;
         }
-        switch (block.hAlign) {
-        case KorTextHAlign::kLeft: pango_layout_set_alignment(lay, PANGO_ALIGN_LEFT); break;
-        case KorTextHAlign::kCenter: pango_layout_set_alignment(lay, PANGO_ALIGN_CENTER); break;
-        case KorTextHAlign::kRight: pango_layout_set_alignment(lay, PANGO_ALIGN_RIGHT); break;
+        cairoPath();
+        setColor(cr, color);
+        cairo_set_fill_rule(cr, rule == KorFillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    }
+
+    void stroke(const KorStrokeStyle& style) {
+        if (path.empty()) return;
+        if (writer) {
+            writer->stroke(path, style);
+            return;
         }
-        return lay;
+        cairoPath();
+        setColor(cr, style.color);
+        cairo_set_line_width(cr, style.width);
+        cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0.0);
+        cairo_stroke(cr);
     }
 };
 
-KorCanvas::KorCanvas(int width, int height)
-    : m_impl(std::make_unique<Impl>()), m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
-    const cairo_rectangle_t extents{0.0, 0.0, static_cast<double>(m_width), static_cast<double>(m_height)};
-    m_impl->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-    m_impl->cr = cairo_create(m_impl->recording);
-    m_impl->clip = {-kClipReach, -kClipReach, m_width + kClipReach, m_height + kClipReach};
+namespace {
 
-    // Unhinted outlines at fractional positions: text keeps its size and
-    // place at any scale, and pictures are the same on every machine.
-    PangoFontMap* fonts = pango_cairo_font_map_get_default();
-    m_impl->pango = pango_font_map_create_context(fonts);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(m_impl->pango, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(m_impl->pango, FALSE);
+// Whether the box of the points, widened by reach, meets the box.
+bool meets(const ClipBox& box, const std::vector<AcGePoint2d>& points, double reach) {
+    double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (const AcGePoint2d& p : points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return x1 + reach >= box.x0 && x0 - reach <= box.x1 && y1 + reach >= box.y0 && y0 - reach <= box.y1;
+}
+
+// Text runs drawn into the canvas's pixels.
+class PixelText final : public KorTextSink {
+public:
+    explicit PixelText(cairo_t* cr) : m_cr(cr) {}
+    void begin(const cairo_matrix_t& toPage) override { cairo_set_matrix(m_cr, &toPage); }
+    void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, const KorRgb& color) override {
+        setColor(m_cr, color);
+        cairo_move_to(m_cr, x, y);
+        pango_cairo_show_glyph_string(m_cr, font, glyphs);
+    }
+    void rect(double x, double y, double w, double h, const KorRgb& color) override {
+        setColor(m_cr, color);
+        cairo_rectangle(m_cr, x, y, w, h);
+        cairo_fill(m_cr);
+    }
+
+private:
+    cairo_t* m_cr;
+};
+
+// Text runs turned into filled outlines on the page for a page writer.
+class OutlineText final : public KorTextSink {
+public:
+    OutlineText(cairo_t* scratch, KorVectorWriter& writer) : m_cr(scratch), m_writer(writer) {}
+    void begin(const cairo_matrix_t& toPage) override { m_toPage = toPage; }
+    void glyphs(PangoFont* font, PangoGlyphString* glyphs, double x, double y, const KorRgb& color) override {
+        // The outline is taken at the layout's size and mapped onto the page
+        // here: cairo gives no outline for glyphs of a few pixels.
+        cairo_new_path(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_move_to(m_cr, x, y);
+        pango_cairo_glyph_string_path(m_cr, font, glyphs);
+        cairo_path_t* outline = cairo_copy_path(m_cr);
+        cairo_new_path(m_cr);
+        auto at = [&](const cairo_path_data_t& d) {
+            double px = d.point.x, py = d.point.y;
+            cairo_matrix_transform_point(&m_toPage, &px, &py);
+            return AcGePoint2d{px, py};
+        };
+        KorPagePath path;
+        for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
+            const cairo_path_data_t* d = &outline->data[i];
+            switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO: path.moveTo(at(d[1])); break;
+            case CAIRO_PATH_LINE_TO: path.lineTo(at(d[1])); break;
+            case CAIRO_PATH_CURVE_TO: path.curveTo(at(d[1]), at(d[2]), at(d[3])); break;
+            case CAIRO_PATH_CLOSE_PATH: path.close(); break;
+            }
+        }
+        cairo_path_destroy(outline);
+        // A run of spaces leaves only the starting point.
+        if (path.ops().size() > 1) m_writer.fill(path, color, KorFillRule::kNonZero);
+    }
+    void rect(double x, double y, double w, double h, const KorRgb& color) override {
+        KorPagePath path;
+        const double xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+        for (int i = 0; i < 4; ++i) {
+            double px = xs[i], py = ys[i];
+            cairo_matrix_transform_point(&m_toPage, &px, &py);
+            if (i == 0) path.moveTo({px, py});
+            else path.lineTo({px, py});
+        }
+        path.close();
+        m_writer.fill(path, color, KorFillRule::kNonZero);
+    }
+
+private:
+    cairo_t* m_cr;
+    KorVectorWriter& m_writer;
+    cairo_matrix_t m_toPage{};
+};
+
+cairo_status_t writePng(void* file, const unsigned char* data, unsigned int length) {
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                   : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+KorCanvas::KorCanvas(int width, int height, const std::filesystem::path& out, KorPictureFormat format)
+    : m_impl(std::make_unique<Impl>()), m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
+    Impl& d = *m_impl;
+    d.format = format;
+    d.out = out;
+    d.temp = out;
+    d.temp += ".part";
+    d.clip = {-kClipReach, -kClipReach, m_width + kClipReach, m_height + kClipReach};
+    d.page = {0.0, 0.0, static_cast<double>(m_width), static_cast<double>(m_height)};
+    // The file is made first, so that a picture that cannot be written is not drawn.
+    std::FILE* file = std::fopen(d.temp.string().c_str(), "wb");
+    if (!file) {
+        d.failed = true;
+        d.temp.clear();  // nothing of ours to remove
+        return;
+    }
+    if (format != KorPictureFormat::kPng) {
+        d.writer = KorVectorWriter::create(format, file, m_width, m_height);
+        return;
+    }
+    d.pngFile = file;
+    d.image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height);
+    d.cr = cairo_create(d.image);
+    cairo_set_line_join(d.cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(d.cr, CAIRO_LINE_CAP_BUTT);
+    d.failed = cairo_status(d.cr) != CAIRO_STATUS_SUCCESS;
 }
 
 KorCanvas::~KorCanvas() = default;
 
+Acad::ErrorStatus KorCanvas::status() const { return m_impl->failed ? Acad::eFileAccessErr : Acad::eOk; }
+
 void KorCanvas::clear(const KorRgb& color) {
-    cairo_t* cr = m_impl->cr;
-    cairo_save(cr);
-    setColor(cr, color);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    if (!m_impl->drawing()) return;
+    KorPagePath& path = m_impl->path;
+    path.clear();
+    path.moveTo({0.0, 0.0});
+    path.lineTo({double(m_width), 0.0});
+    path.lineTo({double(m_width), double(m_height)});
+    path.lineTo({0.0, double(m_height)});
+    path.close();
+    m_impl->fill(color, KorFillRule::kNonZero);
 }
 
 void KorCanvas::strokePolyline(const std::vector<AcGePoint2d>& points, bool closed, const KorRgb& color,
                                double lineWidth, const std::vector<double>& dashes) {
+    if (!m_impl->drawing()) return;
     if (points.size() < 2 && !(points.size() == 1 && closed)) return;
     if (!std::all_of(points.begin(), points.end(), finitePoint)) return;
-    cairo_t* cr = m_impl->cr;
-    cairo_save(cr);
-    setColor(cr, color);
-    cairo_set_line_width(cr, lineWidth > 0.0 && std::isfinite(lineWidth) ? lineWidth : 1.0);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    KorStrokeStyle style{color, lineWidth > 0.0 && std::isfinite(lineWidth) ? lineWidth : 1.0, {}};
+    if (!meets(m_impl->page, points, style.width + 1.0)) return;
     if (!dashes.empty()) {
-        std::vector<double> pattern;
         double total = 0.0;
         for (size_t i = 0; i < dashes.size(); ++i) {
             double d = std::isfinite(dashes[i]) ? std::abs(dashes[i]) : 0.0;
             // A dot is drawn as a dash as long as the line is wide.
-            if (i % 2 == 0 && d == 0.0) d = std::max(lineWidth, 1.0);
-            pattern.push_back(d);
+            if (i % 2 == 0 && d == 0.0) d = std::max(style.width, 1.0);
+            style.dashes.push_back(d);
             total += d;
         }
-        if (total > 0.0) cairo_set_dash(cr, pattern.data(), static_cast<int>(pattern.size()), 0.0);
+        if (!(total > 0.0)) style.dashes.clear();
     }
+    KorPagePath& path = m_impl->path;
+    path.clear();
     const ClipBox& box = m_impl->clip;
     if (std::all_of(points.begin(), points.end(), [&](const AcGePoint2d& p) { return box.inside(p); })) {
-        cairo_move_to(cr, points[0].x, points[0].y);
-        for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
-        if (closed) cairo_close_path(cr);
+        path.moveTo(points[0]);
+        for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+        if (closed) path.close();
     } else {
         // Far outside the page: only the pieces near it are drawn.
         const size_t n = closed ? points.size() : points.size() - 1;
         for (size_t i = 0; i < n; ++i) {
             AcGePoint2d a = points[i], b = points[(i + 1) % points.size()];
             if (!clipSegment(box, a, b)) continue;
-            cairo_move_to(cr, a.x, a.y);
-            cairo_line_to(cr, b.x, b.y);
+            path.moveTo(a);
+            path.lineTo(b);
         }
     }
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    m_impl->stroke(style);
 }
 
-void KorCanvas::fillPolygon(const std::vector<AcGePoint2d>& points, const KorRgb& color) {
-    if (points.size() < 3 || !std::all_of(points.begin(), points.end(), finitePoint)) return;
-    const std::vector<AcGePoint2d> poly = clipPolygon(m_impl->clip, points);
-    if (poly.size() < 3) return;
-    cairo_t* cr = m_impl->cr;
-    cairo_save(cr);
-    setColor(cr, color);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_move_to(cr, poly[0].x, poly[0].y);
-    for (size_t i = 1; i < poly.size(); ++i) cairo_line_to(cr, poly[i].x, poly[i].y);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_restore(cr);
+void KorCanvas::fillArea(const std::vector<std::vector<AcGePoint2d>>& rings, const KorRgb& color, KorFillRule rule) {
+    if (!m_impl->drawing()) return;
+    KorPagePath& path = m_impl->path;
+    path.clear();
+    for (const std::vector<AcGePoint2d>& ring : rings) {
+        if (ring.size() < 3 || !std::all_of(ring.begin(), ring.end(), finitePoint)) continue;
+        if (!meets(m_impl->page, ring, 1.0)) continue;
+        const std::vector<AcGePoint2d> poly = clipPolygon(m_impl->clip, ring);
+        if (poly.size() < 3) continue;
+        path.moveTo(poly[0]);
+        for (size_t i = 1; i < poly.size(); ++i) path.lineTo(poly[i]);
+        path.close();
+    }
+    m_impl->fill(color, rule);
 }
 
-AcGeVector2d KorCanvas::measureText(const KorTextBlock& block) {
-    if (!(block.height >= kMinTextHeight && block.height <= kMaxTextHeight)) return {};
-    cairo_t* cr = m_impl->cr;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    PangoLayout* lay = m_impl->layout(block);
-    PangoRectangle logical;
-    pango_layout_get_extents(lay, nullptr, &logical);
-    g_object_unref(lay);
-    cairo_restore(cr);
-    const double wf = std::isfinite(block.widthFactor) && block.widthFactor > 0.0 ? block.widthFactor : 1.0;
-    return {logical.width / double(PANGO_SCALE) * wf, logical.height / double(PANGO_SCALE)};
-}
+AcGeVector2d KorCanvas::measureText(const KorTextBlock& block) { return m_impl->text.measure(block); }
 
 void KorCanvas::drawText(const KorTextBlock& block) {
+    if (!m_impl->drawing()) return;
     if (!(block.height >= kMinTextHeight && block.height <= kMaxTextHeight)) return;
-    if (!finitePoint(block.anchor) || !std::isfinite(block.rotation)) return;
-    const ClipBox& box = m_impl->clip;
-    if (!box.inside(block.anchor)) return;
-    const double wf = std::isfinite(block.widthFactor) && block.widthFactor > 0.0 ? block.widthFactor : 1.0;
+    const auto box = m_impl->text.outline(block);
+    if (!box || !meets(m_impl->page, std::vector<AcGePoint2d>(box->begin(), box->end()), 1.0)) return;
+    if (m_impl->writer) {
+        OutlineText sink(m_impl->text.m_impl->scratch, *m_impl->writer);
+        m_impl->text.m_impl->render(block, sink);
+        return;
+    }
     cairo_t* cr = m_impl->cr;
     cairo_save(cr);
-    cairo_translate(cr, block.anchor.x, block.anchor.y);
-    // The page's Y runs down, so a counter-clockwise turn is a negative one.
-    cairo_rotate(cr, -block.rotation);
-    // The layout is made before the width factor is applied: pango sizes a
-    // font under an unevenly scaled matrix by its mean scale, which would
-    // shrink the stretch; cairo then stretches the outlines exactly.
-    PangoLayout* lay = m_impl->layout(block);
-    cairo_scale(cr, wf, 1.0);
-
-    PangoRectangle logical;
-    pango_layout_get_extents(lay, nullptr, &logical);
-    const double firstBaseline = pango_layout_get_baseline(lay) / double(PANGO_SCALE);
-    PangoLayoutIter* iter = pango_layout_get_iter(lay);
-    while (pango_layout_iter_next_line(iter)) {
-    }
-    const double lastBaseline = pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE);
-    pango_layout_iter_free(iter);
-
-    // Offsets of the layout's top left corner from the anchor. A wrapped
-    // block aligns on its wrap width, a free one on its text.
-    double x = 0.0;
-    const bool wrapped = pango_layout_get_width(lay) > 0;
-    const double left = wrapped ? 0.0 : logical.x / double(PANGO_SCALE);
-    const double width = wrapped ? pango_layout_get_width(lay) / double(PANGO_SCALE) : logical.width / double(PANGO_SCALE);
-    switch (block.hAlign) {
-    case KorTextHAlign::kLeft: x = -left; break;
-    case KorTextHAlign::kCenter: x = -left - width / 2.0; break;
-    case KorTextHAlign::kRight: x = -left - width; break;
-    }
-    // The text's top is one height above the first baseline.
-    const double top = firstBaseline - block.height;
-    double y = 0.0;
-    switch (block.vAlign) {
-    case KorTextVAlign::kBaseline: y = -firstBaseline; break;
-    case KorTextVAlign::kTop: y = -top; break;
-    case KorTextVAlign::kMiddle: y = -(top + lastBaseline) / 2.0; break;
-    case KorTextVAlign::kBottom: y = -(logical.y + logical.height) / double(PANGO_SCALE); break;
-    }
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, lay);
-    g_object_unref(lay);
+    PixelText sink(cr);
+    m_impl->text.m_impl->render(block, sink);
     cairo_restore(cr);
 }
 
-Acad::ErrorStatus KorCanvas::finish(const std::filesystem::path& out, KorPictureFormat format) {
-    std::filesystem::path temp = out;
-    temp += ".part";
-    const std::string tempName = temp.string();
-    cairo_surface_t* target = nullptr;
-    switch (format) {
-    case KorPictureFormat::kPng: target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height); break;
-    case KorPictureFormat::kSvg: target = cairo_svg_surface_create(tempName.c_str(), m_width, m_height); break;
-    case KorPictureFormat::kPdf: target = cairo_pdf_surface_create(tempName.c_str(), m_width, m_height); break;
+Acad::ErrorStatus KorCanvas::finish() {
+    Impl& d = *m_impl;
+    if (d.done) return Acad::eFileAccessErr;
+    bool ok = !d.failed;
+    if (d.writer) {
+        ok = d.writer->finish() && ok;
+        d.writer.reset();
+    } else if (d.pngFile) {
+        if (ok) {
+            cairo_surface_flush(d.image);
+            ok = cairo_surface_write_to_png_stream(d.image, writePng, d.pngFile) == CAIRO_STATUS_SUCCESS;
+        }
+        ok = std::fclose(d.pngFile) == 0 && ok;
+        d.pngFile = nullptr;
     }
-    cairo_surface_flush(m_impl->recording);
-    cairo_t* cr = cairo_create(target);
-    cairo_set_source_surface(cr, m_impl->recording, 0.0, 0.0);
-    cairo_paint(cr);
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_status_t status = CAIRO_STATUS_SUCCESS;
-    if (format == KorPictureFormat::kPng) status = cairo_surface_write_to_png(target, tempName.c_str());
-    cairo_surface_finish(target);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(target);
-    cairo_surface_destroy(target);
     std::error_code ec;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::filesystem::remove(temp, ec);
-        return Acad::eFileAccessErr;
+    if (ok) {
+        std::filesystem::rename(d.temp, d.out, ec);
+        ok = !ec;
     }
-    std::filesystem::rename(temp, out, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return Acad::eFileAccessErr;
-    }
-    return Acad::eOk;
+    if (!ok && !d.temp.empty()) std::filesystem::remove(d.temp, ec);
+    d.done = true;
+    return ok ? Acad::eOk : Acad::eFileAccessErr;
 }

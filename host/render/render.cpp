@@ -1,624 +1,72 @@
-// Drawing model space on the canvas: each entity kind turned into strokes,
-// fills and texts, with its layer, colour and linetype resolved the way the
-// host displays them, block references drawn through their nested blocks.
+// Exporting the drawing as a picture, and the extents of what is drawn. A
+// first pass measures what the painter would draw (the same walk, on a
+// target that only widens a box) and fixes the view; the second draws
+// straight into the picture.
 #include "host/render/render.h"
 
-#include "host/db/database.h"
-#include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 #include "host/ed/edget.h"
-#include "host/render/textcodes.h"
+#include "host/ed/edprint.h"
+#include "host/render/painter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
-#include <map>
-#include <memory>
-#include <unordered_map>
+
+using namespace korrender;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-// Largest distance in page units between a curve and the chords drawn for it.
-constexpr double kFlatness = 0.2;
-constexpr int kMaxArcSegments = 2048;
-// Nesting of block references deeper than this is not drawn (a bad file can
-// make a block contain itself).
-constexpr int kMaxBlockDepth = 32;
-// Half the size of the cross that marks a point, in page units.
-constexpr double kPointArm = 3.0;
-// A linetype whose pattern is shorter than this on the page is drawn solid,
-// as its dashes would not be told apart.
-constexpr double kMinPatternLength = 3.0;
 constexpr int kMaxPictureSide = 16384;
+// The page the extents are measured on when no picture is given: the
+// measure only needs curves flattened finely enough for their box.
+constexpr double kMeasurePage = 1024.0;
+// The measuring pass is run again at the scale it found while the scale it
+// found and the scale it ran at differ by more than this factor.
+constexpr double kMeasureScaleTolerance = 2.0;
+constexpr int kMaxMeasurePasses = 4;
 
-// Where the properties an entity takes "by block" come from, and the
-// transform from the block's coordinates to the world.
-struct Context {
-    AcGeMatrix3d xform;
-    // The layer that entities on layer "0" take inside a block; null at the top.
-    AcDbObjectId inheritedLayer;
-    int byBlockColor = 7;
-    std::wstring byBlockLinetype = L"Continuous";
-    int depth = 0;
-};
-
-struct LayerInfo {
-    bool off = false;
-    bool frozen = false;
-    int color = 7;
-    std::wstring linetype = L"Continuous";
-};
-
-// A vertex of a polyline in its object coordinate system.
-struct PolyVertex {
-    AcGePoint2d pt;
-    double bulge = 0.0;
-    double startWidth = 0.0, endWidth = 0.0;
-};
-
-std::wstring upper(std::wstring_view s) {
-    std::wstring out(s);
-    for (auto& c : out) c = static_cast<wchar_t>(std::towupper(c));
-    return out;
-}
-
-bool finite(const AcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// The largest factor by which the transform stretches a vector of the XY plane.
-double maxStretch(const AcGeMatrix3d& m) {
-    const double sx = (m * AcGeVector3d::kXAxis).length();
-    const double sy = (m * AcGeVector3d::kYAxis).length();
-    return std::max(sx, sy);
-}
-
-double minStretch(const AcGeMatrix3d& m) {
-    const double sx = (m * AcGeVector3d::kXAxis).length();
-    const double sy = (m * AcGeVector3d::kYAxis).length();
-    return std::min(sx, sy);
-}
-
-// Number of chords for an arc of the given page radius and sweep.
-int arcSegments(double pageRadius, double sweep) {
-    const double s = std::abs(sweep);
-    if (!(pageRadius > kFlatness) || !std::isfinite(s)) return 1;
-    const double step = 2.0 * std::acos(1.0 - kFlatness / pageRadius);
-    const double n = std::ceil(s / std::max(step, 1e-6));
-    return static_cast<int>(std::clamp(n, 1.0, double(kMaxArcSegments)));
-}
-
-// The arc of a polyline segment with a bulge: centre, radius, start angle, sweep.
-struct BulgeArc {
-    AcGePoint2d center;
-    double radius = 0.0, start = 0.0, sweep = 0.0;
-};
-bool bulgeArc(const AcGePoint2d& a, const AcGePoint2d& b, double bulge, BulgeArc& arc) {
-    const AcGeVector2d chord = b - a;
-    const double c = chord.length();
-    if (!(std::abs(bulge) > 1e-12) || !(c > 0.0) || !std::isfinite(bulge)) return false;
-    arc.sweep = 4.0 * std::atan(bulge);
-    const double half = arc.sweep / 2.0;
-    const AcGeVector2d left{-chord.y / c, chord.x / c};
-    const AcGePoint2d mid{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
-    arc.center = mid + left * (c / 2.0 / std::tan(half));
-    arc.radius = a.distanceTo(arc.center);
-    arc.start = std::atan2(a.y - arc.center.y, a.x - arc.center.x);
-    return true;
-}
-
-class Painter {
+// A paint target that keeps only the box of what is drawn on it.
+class BoundsTarget final : public KorPaintTarget {
 public:
-    Painter(AcDbDatabase* db, KorCanvas& canvas, const KorViewTransform& view, const KorRgb& background)
-        : m_db(db), m_canvas(canvas), m_view(view), m_lightBackground(korIsLightBackground(background)) {
-        m_ltscale = std::abs(db->ltscale());
+    void strokePolyline(const std::vector<AcGePoint2d>& points, bool, const KorRgb&, double,
+                        const std::vector<double>&) override {
+        for (const AcGePoint2d& p : points) add(p);
     }
+    void fillArea(const std::vector<std::vector<AcGePoint2d>>& rings, const KorRgb&, KorFillRule) override {
+        for (const auto& ring : rings)
+            for (const AcGePoint2d& p : ring) add(p);
+    }
+    void drawText(const KorTextBlock& block) override {
+        if (const auto box = m_text.outline(block))
+            for (const AcGePoint2d& p : *box) add(p);
+    }
+    AcGeVector2d measureText(const KorTextBlock& block) override { return m_text.measure(block); }
 
-    void drawBlock(AcDbObjectId blockId, const Context& ctx, std::vector<AcDbObjectId>& chain);
-    void drawTempVector(const KorTempVector& v);
+    bool empty() const { return !m_any; }
+    AcGePoint2d min() const { return m_min; }
+    AcGePoint2d max() const { return m_max; }
 
 private:
-    void drawEntity(const AcDbEntity* ent, const Context& ctx, std::vector<AcDbObjectId>& chain);
-    void drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
-                       AcDbObjectId layerId, std::vector<AcDbObjectId>& chain);
-    void drawPolyline(const std::vector<PolyVertex>& verts, bool closed, const AcGeMatrix3d& toWorld,
-                      const Context& ctx, const KorRgb& color, const std::vector<double>& dashes);
-    // The text's own string, or shown in its place.
-    void drawText(const AcDbText* text, const Context& ctx, const KorRgb& color, const wchar_t* shown = nullptr);
-    void drawMText(const AcDbMText* text, const Context& ctx, const KorRgb& color, const LayerInfo& layer);
-    void drawArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double start,
-                 double sweep, const Context& ctx, const KorRgb& color, const std::vector<double>& dashes);
-    void drawInfinite(const AcGePoint3d& base, const AcGeVector3d& dir, bool bothWays, const Context& ctx,
-                      const KorRgb& color, const std::vector<double>& dashes);
-
-    AcDbObjectId effectiveLayer(const AcDbEntity* ent, const Context& ctx);
-    const LayerInfo& layerInfo(AcDbObjectId layerId);
-    int colorIndexOf(int entityColor, const LayerInfo& layer, const Context& ctx) const;
-    std::wstring linetypeOf(const AcDbEntity* ent, const LayerInfo& layer, const Context& ctx) const;
-    const std::vector<double>& linetypeDashes(const std::wstring& name);
-    std::vector<double> pageDashes(const AcDbEntity* ent, const LayerInfo& layer, const Context& ctx);
-    KorRgb rgb(int index) const {
-        if (index == 7) return m_lightBackground ? KorRgb{0, 0, 0} : KorRgb{255, 255, 255};
-        return korAciColor(index);
-    }
-
-    AcGePoint2d page(const Context& ctx, const AcGePoint3d& p) const {
-        const AcGePoint3d w = ctx.xform * p;
-        return m_view.toPage({w.x, w.y});
-    }
-    // The direction of a world vector on the page, as a counter-clockwise angle.
-    double pageAngle(const Context& ctx, const AcGeVector3d& v) const {
-        const AcGeVector3d w = ctx.xform * v;
-        return std::atan2(w.y, w.x);
-    }
-
-    AcDbDatabase* m_db;
-    KorCanvas& m_canvas;
-    KorViewTransform m_view;
-    bool m_lightBackground;
-    double m_ltscale = 1.0;
-    std::unordered_map<AcDbObjectId, LayerInfo> m_layers;
-    std::map<std::wstring, std::vector<double>> m_linetypes;
-};
-
-// Entities a command holds open for write are read in place: the display
-// shows the drawing as it is, mid-command too.
-template <typename T>
-class ReadAccess {
-public:
-    ReadAccess(AcDbDatabase* db, AcDbObjectId id) : m_holder(id, AcDb::kForRead) {
-        m_obj = m_holder.object();
-        if (!m_obj && m_holder.openStatus() == Acad::eWasOpenForWrite) m_obj = T::cast(db->objectPointer(id));
-    }
-    const T* get() const { return m_obj; }
-
-private:
-    AcDbObjectPointer<T> m_holder;
-    const T* m_obj = nullptr;
-};
-
-const LayerInfo& Painter::layerInfo(AcDbObjectId layerId) {
-    auto found = m_layers.find(layerId);
-    if (found != m_layers.end()) return found->second;
-    LayerInfo info;
-    ReadAccess<AcDbLayerTableRecord> layer(m_db, layerId);
-    if (const AcDbLayerTableRecord* rec = layer.get()) {
-        info.off = rec->isOff();
-        info.frozen = rec->isFrozen();
-        const int c = std::abs(rec->colorIndex());
-        info.color = (c >= 1 && c <= 255) ? c : 7;
-        info.linetype = rec->linetypeName();
-    }
-    return m_layers.emplace(layerId, std::move(info)).first->second;
-}
-
-AcDbObjectId Painter::effectiveLayer(const AcDbEntity* ent, const Context& ctx) {
-    if (!ctx.inheritedLayer.isNull() && korNameEquals(ent->layer(), L"0")) return ctx.inheritedLayer;
-    AcDbObjectId id = ent->layerId();
-    if (id.isNull()) id = m_db->findRecord(KorTableKind::kLayer, ent->layer());
-    return id;
-}
-
-int Painter::colorIndexOf(int entityColor, const LayerInfo& layer, const Context& ctx) const {
-    if (entityColor == 0) return ctx.byBlockColor;
-    if (entityColor == 256 || entityColor < 0 || entityColor > 256) return layer.color;
-    return entityColor;
-}
-
-std::wstring Painter::linetypeOf(const AcDbEntity* ent, const LayerInfo& layer, const Context& ctx) const {
-    const std::wstring name = upper(ent->linetype());
-    if (name.empty() || name == L"BYLAYER") return layer.linetype;
-    if (name == L"BYBLOCK") return ctx.byBlockLinetype;
-    return ent->linetype();
-}
-
-// The record's dashes in drawing units (positive drawn, negative blank, zero
-// a dot); empty for a continuous or unknown linetype.
-const std::vector<double>& Painter::linetypeDashes(const std::wstring& name) {
-    const std::wstring key = upper(name);
-    auto found = m_linetypes.find(key);
-    if (found != m_linetypes.end()) return found->second;
-    std::vector<double> dashes;
-    ReadAccess<AcDbLinetypeTableRecord> lt(m_db, m_db->findRecord(KorTableKind::kLinetype, name));
-    if (const AcDbLinetypeTableRecord* rec = lt.get()) {
-        for (int i = 0; i < rec->numDashes(); ++i) dashes.push_back(rec->dashLengthAt(i));
-    }
-    return m_linetypes.emplace(key, std::move(dashes)).first->second;
-}
-
-// The entity's linetype as a page dash pattern for KorCanvas: drawn and
-// blank lengths alternating, starting with a drawn one; empty for solid.
-std::vector<double> Painter::pageDashes(const AcDbEntity* ent, const LayerInfo& layer, const Context& ctx) {
-    const std::vector<double>& raw = linetypeDashes(linetypeOf(ent, layer, ctx));
-    if (raw.empty()) return {};
-    const double scale = m_ltscale * std::abs(ent->linetypeScale()) * maxStretch(ctx.xform) * m_view.scale();
-    if (!(scale > 0.0) || !std::isfinite(scale)) return {};
-    // Runs of one kind are merged so that drawn and blank alternate.
-    std::vector<double> merged;
-    std::vector<bool> drawn;
-    for (double d : raw) {
-        if (!std::isfinite(d)) return {};
-        const bool isDrawn = d >= 0.0;
-        if (!drawn.empty() && drawn.back() == isDrawn) {
-            merged.back() += std::abs(d) * scale;
-        } else {
-            merged.push_back(std::abs(d) * scale);
-            drawn.push_back(isDrawn);
-        }
-    }
-    // Start with a drawn length and end with a blank one.
-    if (!drawn.front()) {
-        std::rotate(merged.begin(), merged.begin() + 1, merged.end());
-        std::rotate(drawn.begin(), drawn.begin() + 1, drawn.end());
-    }
-    if (merged.size() > 1 && drawn.back()) {
-        merged.front() += merged.back();
-        merged.pop_back();
-        drawn.pop_back();
-    }
-    if (merged.size() < 2) return {};  // all drawn, or all blank
-    double total = 0.0;
-    for (double d : merged) total += d;
-    if (total < kMinPatternLength) return {};
-    return merged;
-}
-
-void Painter::drawBlock(AcDbObjectId blockId, const Context& ctx, std::vector<AcDbObjectId>& chain) {
-    if (ctx.depth > kMaxBlockDepth || std::find(chain.begin(), chain.end(), blockId) != chain.end()) return;
-    AcDbObjectIdArray ids;
-    {
-        ReadAccess<AcDbBlockTableRecord> block(m_db, blockId);
-        if (!block.get()) return;
-        ids = block.get()->entityIds();
-    }
-    chain.push_back(blockId);
-    for (const AcDbObjectId& id : ids) {
-        ReadAccess<AcDbEntity> ent(m_db, id);
-        if (ent.get() && !ent.get()->isErased()) drawEntity(ent.get(), ctx, chain);
-    }
-    chain.pop_back();
-}
-
-void Painter::drawEntity(const AcDbEntity* ent, const Context& ctx, std::vector<AcDbObjectId>& chain) {
-    if (ent->visibility() == AcDb::kInvisible) return;
-    const AcDbObjectId layerId = effectiveLayer(ent, ctx);
-    const LayerInfo layer = layerInfo(layerId);
-    if (layer.frozen) return;
-    if (const auto* ref = AcDbBlockReference::cast(ent)) {
-        drawReference(ref, ctx, layer, layerId, chain);
-        return;
-    }
-    if (layer.off) return;
-    const KorRgb color = rgb(colorIndexOf(ent->colorIndex(), layer, ctx));
-
-    if (const auto* attr = AcDbAttribute::cast(ent)) {
-        if (!attr->isInvisible()) drawText(attr, ctx, color);
-    } else if (const auto* def = AcDbAttributeDefinition::cast(ent)) {
-        // A definition shows its tag in model space; inside a block the
-        // references show their attributes instead.
-        if (ctx.depth == 0 && !def->isInvisible()) drawText(def, ctx, color, def->tag());
-    } else if (const auto* text = AcDbText::cast(ent)) {
-        drawText(text, ctx, color);
-    } else if (const auto* mtext = AcDbMText::cast(ent)) {
-        drawMText(mtext, ctx, color, layer);
-    } else if (const auto* line = AcDbLine::cast(ent)) {
-        const AcGePoint3d a = line->startPoint(), b = line->endPoint();
-        if (finite(a) && finite(b))
-            m_canvas.strokePolyline({page(ctx, a), page(ctx, b)}, false, color, 1.0, pageDashes(ent, layer, ctx));
-    } else if (const auto* circle = AcDbCircle::cast(ent)) {
-        drawArc(circle->center(), circle->normal(), circle->radius(), 0.0, 2.0 * kPi, ctx, color,
-                pageDashes(ent, layer, ctx));
-    } else if (const auto* arc = AcDbArc::cast(ent)) {
-        drawArc(arc->center(), arc->normal(), arc->radius(), arc->startAngle(), arc->totalAngle(), ctx, color,
-                pageDashes(ent, layer, ctx));
-    } else if (const auto* ray = AcDbRay::cast(ent)) {
-        drawInfinite(ray->basePoint(), ray->unitDir(), AcDbXline::cast(ent) != nullptr, ctx, color,
-                     pageDashes(ent, layer, ctx));
-    } else if (const auto* pline = AcDbPolyline::cast(ent)) {
-        std::vector<PolyVertex> verts(pline->numVerts());
-        for (unsigned int i = 0; i < pline->numVerts(); ++i) {
-            pline->getPointAt(i, verts[i].pt);
-            pline->getBulgeAt(i, verts[i].bulge);
-            pline->getWidthsAt(i, verts[i].startWidth, verts[i].endWidth);
-        }
-        const AcGeMatrix3d toWorld = kdb::ocsToWcs(pline->normal()) *
-                                     AcGeMatrix3d::translation({0.0, 0.0, pline->elevation()});
-        drawPolyline(verts, pline->isClosed(), toWorld, ctx, color, pageDashes(ent, layer, ctx));
-    } else if (const auto* pline2d = AcDb2dPolyline::cast(ent)) {
-        if (pline2d->is3d()) {
-            // 3D polylines and meshes: their pieces, seen from above.
-            std::vector<AcGePoint2d> pts;
-            for (const kdb::CurvePiece& piece : pline2d->pieces()) {
-                if (pts.empty()) pts.push_back(page(ctx, piece.pointAt(piece.p0)));
-                pts.push_back(page(ctx, piece.pointAt(piece.p1)));
-            }
-            m_canvas.strokePolyline(pts, false, color, 1.0, pageDashes(ent, layer, ctx));
+    void add(const AcGePoint2d& p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        if (!m_any) {
+            m_min = m_max = p;
+            m_any = true;
             return;
         }
-        std::vector<PolyVertex> verts;
-        std::unique_ptr<AcDbObjectIterator> it(pline2d->vertexIterator());
-        for (it->start(); !it->done(); it->step()) {
-            const auto* v = AcDb2dVertex::cast(it->entity());
-            if (!v || v->isErased() || (v->vertexFlags() & 16)) continue;  // spline frame points are not drawn
-            PolyVertex pv{{v->position().x, v->position().y}, v->bulge(), v->startWidth(), v->endWidth()};
-            if (pv.startWidth == 0.0 && pv.endWidth == 0.0) {
-                pv.startWidth = pline2d->defaultStartWidth();
-                pv.endWidth = pline2d->defaultEndWidth();
-            }
-            verts.push_back(pv);
-        }
-        const AcGeMatrix3d toWorld = kdb::ocsToWcs(pline2d->normal()) *
-                                     AcGeMatrix3d::translation({0.0, 0.0, pline2d->elevation()});
-        drawPolyline(verts, pline2d->isClosed(), toWorld, ctx, color, pageDashes(ent, layer, ctx));
-    } else if (const auto* point = AcDbPoint::cast(ent)) {
-        if (!finite(point->position())) return;
-        const AcGePoint2d p = page(ctx, point->position());
-        m_canvas.strokePolyline({{p.x - kPointArm, p.y}, {p.x + kPointArm, p.y}}, false, color, 1.0);
-        m_canvas.strokePolyline({{p.x, p.y - kPointArm}, {p.x, p.y + kPointArm}}, false, color, 1.0);
+        m_min = {std::min(m_min.x, p.x), std::min(m_min.y, p.y)};
+        m_max = {std::max(m_max.x, p.x), std::max(m_max.y, p.y)};
     }
-    // Other entities (those the database keeps as raw groups) have no
-    // geometry the host understands and are not drawn.
-}
+    KorTextEngine m_text;
+    bool m_any = false;
+    AcGePoint2d m_min, m_max;
+};
 
-void Painter::drawReference(const AcDbBlockReference* ref, const Context& ctx, const LayerInfo& layer,
-                            AcDbObjectId layerId, std::vector<AcDbObjectId>& chain) {
-    const int colorIndex = colorIndexOf(ref->colorIndex(), layer, ctx);
-    const std::wstring linetype = linetypeOf(ref, layer, ctx);
-    const AcDbObjectId blockId = ref->blockTableRecord();
-    Context inner;
-    // The block transform puts the block's base point on the reference's position.
-    inner.xform = ctx.xform * ref->blockTransform();
-    inner.inheritedLayer = layerId;
-    inner.byBlockColor = colorIndex;
-    inner.byBlockLinetype = linetype;
-    inner.depth = ctx.depth + 1;
-    drawBlock(blockId, inner, chain);
+bool validExtents(const AcDbExtents& e) { return e.isValid() && finite(e.minPoint()) && finite(e.maxPoint()); }
 
-    // Attributes are placed in the world already; they take the reference's
-    // properties by block as the block's own entities do.
-    Context attrs = inner;
-    attrs.xform = ctx.xform;
-    std::unique_ptr<AcDbObjectIterator> it(ref->attributeIterator());
-    if (!it) return;
-    for (it->start(); !it->done(); it->step()) {
-        const AcDbEntity* attr = it->entity();
-        if (attr && !attr->isErased()) drawEntity(attr, attrs, chain);
-    }
-}
-
-void Painter::drawArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double start,
-                      double sweep, const Context& ctx, const KorRgb& color, const std::vector<double>& dashes) {
-    if (!finite(center) || !(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(start) ||
-        !std::isfinite(sweep))
-        return;
-    const AcGeMatrix3d ocs = kdb::ocsToWcs(normal);
-    const AcGeVector3d xAxis = ocs * AcGeVector3d::kXAxis, yAxis = ocs * AcGeVector3d::kYAxis;
-    const int n = std::max(arcSegments(radius * maxStretch(ctx.xform) * m_view.scale(), sweep), 8);
-    std::vector<AcGePoint2d> pts;
-    pts.reserve(static_cast<size_t>(n) + 1);
-    const bool full = std::abs(sweep) >= 2.0 * kPi - 1e-12;
-    for (int i = 0; i <= (full ? n - 1 : n); ++i) {
-        const double a = start + sweep * i / n;
-        pts.push_back(page(ctx, center + xAxis * (radius * std::cos(a)) + yAxis * (radius * std::sin(a))));
-    }
-    m_canvas.strokePolyline(pts, full, color, 1.0, dashes);
-}
-
-void Painter::drawInfinite(const AcGePoint3d& base, const AcGeVector3d& dir, bool bothWays, const Context& ctx,
-                           const KorRgb& color, const std::vector<double>& dashes) {
-    const double len = dir.length();
-    if (!finite(base) || !(len > 0.0) || !std::isfinite(len)) return;
-    const AcGeVector3d u = dir / len;
-    // Only the part inside a circle around the page is drawn: the circle's
-    // centre and radius taken back into the block's coordinates.
-    const AcGePoint2d c = m_view.toWorld({m_canvas.width() / 2.0, m_canvas.height() / 2.0});
-    const double r = std::hypot(m_canvas.width(), m_canvas.height()) / m_view.scale();
-    const double stretch = minStretch(ctx.xform);
-    if (!(stretch > 0.0)) return;
-    const AcGePoint3d cBlock = ctx.xform.inverse() * AcGePoint3d(c.x, c.y, 0.0);
-    const double rBlock = r / stretch;
-    const double tMid = (cBlock - base).dotProduct(u);
-    double t0 = tMid - rBlock, t1 = tMid + rBlock;
-    if (!bothWays) t0 = std::max(t0, 0.0);
-    if (!(t1 > t0)) return;
-    m_canvas.strokePolyline({page(ctx, base + u * t0), page(ctx, base + u * t1)}, false, color, 1.0, dashes);
-}
-
-void Painter::drawPolyline(const std::vector<PolyVertex>& verts, bool closed, const AcGeMatrix3d& toWorld,
-                           const Context& ctx, const KorRgb& color, const std::vector<double>& dashes) {
-    const size_t n = verts.size();
-    if (n == 0) return;
-    for (const PolyVertex& v : verts) {
-        if (!std::isfinite(v.pt.x) || !std::isfinite(v.pt.y) || !std::isfinite(v.bulge) ||
-            !std::isfinite(v.startWidth) || !std::isfinite(v.endWidth))
-            return;
-    }
-    const AcGeMatrix3d full = ctx.xform * toWorld;
-    const double pageScale = maxStretch(full) * m_view.scale();
-    Context local = ctx;
-    local.xform = full;
-    auto toPage = [&](const AcGePoint2d& p) { return page(local, AcGePoint3d(p.x, p.y, 0.0)); };
-    const size_t segments = closed ? n : n - 1;
-
-    // Points along segment i at fractions 0..1, with the half width there.
-    struct Sample {
-        AcGePoint2d pt;
-        AcGeVector2d left;  // unit normal to the left of the direction of travel
-        double halfWidth;
-    };
-    auto sampleSegment = [&](size_t i) {
-        const PolyVertex& a = verts[i];
-        const PolyVertex& b = verts[(i + 1) % n];
-        std::vector<Sample> out;
-        BulgeArc arc;
-        if (bulgeArc(a.pt, b.pt, a.bulge, arc)) {
-            const int steps = arcSegments(arc.radius * pageScale, arc.sweep);
-            const double sense = arc.sweep > 0.0 ? 1.0 : -1.0;
-            for (int k = 0; k <= steps; ++k) {
-                const double t = double(k) / steps;
-                const double ang = arc.start + arc.sweep * t;
-                const AcGeVector2d radial{std::cos(ang), std::sin(ang)};
-                out.push_back({arc.center + radial * arc.radius, radial * -sense,
-                               (a.startWidth + (a.endWidth - a.startWidth) * t) / 2.0});
-            }
-        } else {
-            AcGeVector2d d = b.pt - a.pt;
-            const double len = d.length();
-            const AcGeVector2d left = len > 0.0 ? AcGeVector2d{-d.y / len, d.x / len} : AcGeVector2d{0.0, 1.0};
-            out.push_back({a.pt, left, a.startWidth / 2.0});
-            out.push_back({b.pt, left, a.endWidth / 2.0});
-        }
-        return out;
-    };
-
-    bool wide = false;
-    for (size_t i = 0; i < segments; ++i) {
-        if (std::max(std::abs(verts[i].startWidth), std::abs(verts[i].endWidth)) * pageScale >= 1.0) wide = true;
-    }
-    if (!wide) {
-        // A thin polyline is one stroke, so that its linetype runs on across vertices.
-        std::vector<AcGePoint2d> pts;
-        for (size_t i = 0; i < segments; ++i) {
-            const std::vector<Sample> s = sampleSegment(i);
-            for (size_t k = (i == 0 ? 0 : 1); k < s.size(); ++k) pts.push_back(toPage(s[k].pt));
-        }
-        if (segments == 0) pts.push_back(toPage(verts[0].pt));
-        if (closed && pts.size() > 1) pts.pop_back();
-        m_canvas.strokePolyline(pts, closed && pts.size() > 2, color, 1.0, dashes);
-        return;
-    }
-
-    // A wide polyline: each segment filled between its two edges, and the
-    // wedges at the vertices between wide segments filled (a bevel join).
-    std::vector<std::vector<Sample>> samples(segments);
-    for (size_t i = 0; i < segments; ++i) samples[i] = sampleSegment(i);
-    auto isWide = [&](size_t i) { return verts[i].startWidth != 0.0 || verts[i].endWidth != 0.0; };
-    auto edge = [](const Sample& s, double side) { return s.pt + s.left * (s.halfWidth * side); };
-    for (size_t i = 0; i < segments; ++i) {
-        const std::vector<Sample>& s = samples[i];
-        if (!isWide(i)) {
-            std::vector<AcGePoint2d> pts;
-            for (const Sample& k : s) pts.push_back(toPage(k.pt));
-            m_canvas.strokePolyline(pts, false, color, 1.0);
-            continue;
-        }
-        std::vector<AcGePoint2d> poly;
-        for (const Sample& k : s) poly.push_back(toPage(edge(k, 1.0)));
-        for (auto k = s.rbegin(); k != s.rend(); ++k) poly.push_back(toPage(edge(*k, -1.0)));
-        m_canvas.fillPolygon(poly, color);
-        const size_t next = i + 1;
-        if (next < segments || (closed && segments > 1)) {
-            const size_t j = next % segments;
-            if (!isWide(j)) continue;
-            const Sample& end = s.back();
-            const Sample& start = samples[j].front();
-            for (double side : {1.0, -1.0}) {
-                m_canvas.fillPolygon({toPage(end.pt), toPage(edge(end, side)), toPage(edge(start, side))}, color);
-            }
-        }
-    }
-}
-
-void Painter::drawText(const AcDbText* text, const Context& ctx, const KorRgb& color, const wchar_t* replacement) {
-    const double height = text->height();
-    if (!(height > 0.0) || !std::isfinite(height)) return;
-    const std::wstring shown = korDecodeTextCodes(replacement ? replacement : text->textString());
-    if (shown.empty()) return;
-    const AcGeMatrix3d ocs = kdb::ocsToWcs(text->normal());
-    const int h = text->horizontalMode(), v = text->verticalMode();
-    AcGePoint3d anchor = (h == 0 && v == 0) ? text->position() : text->alignmentPoint();
-    if (h == 3 || h == 5) anchor = text->position();
-    if (!finite(anchor)) return;
-
-    const double rot = text->rotation();
-    AcGeVector3d dir = ocs * AcGeVector3d(std::cos(rot), std::sin(rot), 0.0);
-    const AcGeVector3d up = ocs * AcGeVector3d(-std::sin(rot), std::cos(rot), 0.0);
-    double pageHeight = (ctx.xform * up).length() * height * m_view.scale();
-    // Stretch of the glyphs along the baseline from a non-uniformly scaled block.
-    double along = (ctx.xform * dir).length() * m_view.scale();
-    double widthFactor = text->widthFactor() > 0.0 ? text->widthFactor() : 1.0;
-
-    KorTextBlock block;
-    block.spans = {{shown, color}};
-    block.height = pageHeight;
-    block.widthFactor = widthFactor * (pageHeight > 0.0 ? along * height / pageHeight : 1.0);
-    if (h == 3 || h == 5) {
-        // Aligned and fit texts run from the position to the alignment point:
-        // aligned scales the whole text to that length, fit only its width.
-        const AcGePoint3d end = text->alignmentPoint();
-        const AcGePoint2d p0 = page(ctx, anchor), p1 = page(ctx, end);
-        const double length = p0.distanceTo(p1);
-        if (finite(end) && length > 0.0) {
-            dir = (end - anchor).normal();
-            const double natural = m_canvas.measureText(block).x;
-            if (natural > 0.0) {
-                if (h == 5) block.widthFactor *= length / natural;
-                else block.height *= length / natural;
-            }
-        }
-    }
-    block.anchor = page(ctx, anchor);
-    block.rotation = pageAngle(ctx, dir);
-    switch (h) {
-    case 1: case 4: block.hAlign = KorTextHAlign::kCenter; break;
-    case 2: block.hAlign = KorTextHAlign::kRight; break;
-    default: block.hAlign = KorTextHAlign::kLeft; break;
-    }
-    switch (h == 4 ? 2 : (h == 3 || h == 5) ? 0 : v) {
-    case 1: block.vAlign = KorTextVAlign::kBottom; break;
-    case 2: block.vAlign = KorTextVAlign::kMiddle; break;
-    case 3: block.vAlign = KorTextVAlign::kTop; break;
-    default: block.vAlign = KorTextVAlign::kBaseline; break;
-    }
-    m_canvas.drawText(block);
-}
-
-void Painter::drawMText(const AcDbMText* text, const Context& ctx, const KorRgb& color, const LayerInfo& layer) {
-    const double height = text->textHeight();
-    if (!(height > 0.0) || !std::isfinite(height) || !finite(text->location())) return;
-    KorTextBlock block;
-    for (const KorMTextRun& run : korParseMText(text->contents(), height)) {
-        KorRgb c = color;
-        if (run.trueColor >= 0) {
-            c = {static_cast<std::uint8_t>(run.trueColor >> 16), static_cast<std::uint8_t>(run.trueColor >> 8),
-                 static_cast<std::uint8_t>(run.trueColor)};
-        } else if (run.colorIndex != KorMTextRun::kInherit) {
-            c = rgb(colorIndexOf(run.colorIndex, layer, ctx));
-        }
-        block.spans.push_back({run.text, c, run.heightScale});
-    }
-    if (block.spans.empty()) return;
-    AcGeVector3d dir = text->direction();
-    if (dir.isZeroLength()) dir = AcGeVector3d::kXAxis;
-    const AcGeVector3d up = text->normal().crossProduct(dir).normal();
-    block.height = (ctx.xform * up).length() * height * m_view.scale();
-    block.wrapWidth = text->width() > 0.0 ? text->width() * (ctx.xform * dir.normal()).length() * m_view.scale() : 0.0;
-    block.anchor = page(ctx, text->location());
-    block.rotation = pageAngle(ctx, dir);
-    const int a = std::clamp(static_cast<int>(text->attachment()), 1, 9) - 1;
-    static constexpr KorTextHAlign kColumns[] = {KorTextHAlign::kLeft, KorTextHAlign::kCenter, KorTextHAlign::kRight};
-    static constexpr KorTextVAlign kRows[] = {KorTextVAlign::kTop, KorTextVAlign::kMiddle, KorTextVAlign::kBottom};
-    block.hAlign = kColumns[a % 3];
-    block.vAlign = kRows[a / 3];
-    m_canvas.drawText(block);
-}
-
-void Painter::drawTempVector(const KorTempVector& v) {
-    if (!finite(v.from) || !finite(v.to)) return;
-    const int index = (v.colorIndex >= 1 && v.colorIndex <= 255) ? v.colorIndex : 7;
-    std::vector<double> dashes;
-    if (v.highlight) dashes = {4.0, 3.0};
-    m_canvas.strokePolyline({m_view.toPage({v.from.x, v.from.y}), m_view.toPage({v.to.x, v.to.y})}, false,
-                            rgb(index), 1.0, dashes);
-}
-
-bool validExtents(const AcDbExtents& e) {
-    return e.isValid() && finite(e.minPoint()) && finite(e.maxPoint());
-}
-
-}  // namespace
-
-std::optional<KorWorldWindow> korDrawingExtents(AcDbDatabase* db) {
-    if (!db) return std::nullopt;
+// The stored extents of the visible top-level model-space entities: the
+// first guess of the view for the measuring pass.
+std::optional<KorWorldWindow> storedExtents(AcDbDatabase* db) {
     AcDbExtents all;
     AcDbObjectIdArray ids;
     {
@@ -626,22 +74,10 @@ std::optional<KorWorldWindow> korDrawingExtents(AcDbDatabase* db) {
         if (!model.get()) return std::nullopt;
         ids = model.get()->entityIds();
     }
-    std::unordered_map<AcDbObjectId, bool> hidden;
     for (const AcDbObjectId& id : ids) {
         ReadAccess<AcDbEntity> access(db, id);
         const AcDbEntity* ent = access.get();
-        // Construction lines and rays have no extent; they do not widen the view.
         if (!ent || ent->isErased() || ent->visibility() == AcDb::kInvisible || AcDbRay::cast(ent)) continue;
-        AcDbObjectId layerId = ent->layerId();
-        if (layerId.isNull()) layerId = db->findRecord(KorTableKind::kLayer, ent->layer());
-        auto found = hidden.find(layerId);
-        if (found == hidden.end()) {
-            ReadAccess<AcDbLayerTableRecord> layer(db, layerId);
-            const bool off = layer.get() && (layer.get()->isOff() || layer.get()->isFrozen());
-            found = hidden.emplace(layerId, off).first;
-        }
-        // A reference on a layer that is off still shows its entities on other layers.
-        if (found->second && !AcDbBlockReference::cast(ent)) continue;
         AcDbExtents e;
         if (ent->getGeomExtents(e) == Acad::eOk && validExtents(e)) all.addExt(e);
     }
@@ -649,8 +85,38 @@ std::optional<KorWorldWindow> korDrawingExtents(AcDbDatabase* db) {
     return KorWorldWindow{all.minPoint().convert2d(), all.maxPoint().convert2d()};
 }
 
+KorViewTransform fitWindow(const KorWorldWindow& w, double width, double height, double margin) {
+    const AcGePoint2d lo{std::min(w.corner1.x, w.corner2.x), std::min(w.corner1.y, w.corner2.y)};
+    const AcGePoint2d hi{std::max(w.corner1.x, w.corner2.x), std::max(w.corner1.y, w.corner2.y)};
+    return KorViewTransform::fit(lo, hi, width, height, margin);
+}
+
+}  // namespace
+
+std::optional<KorWorldWindow> korDrawingExtents(AcDbDatabase* db) {
+    if (!db || db->modelSpaceId().isNull()) return std::nullopt;
+    const KorWorldWindow guess = storedExtents(db).value_or(KorWorldWindow{{0.0, 0.0}, {1.0, 1.0}});
+    KorViewTransform view = fitWindow(guess, kMeasurePage, kMeasurePage, 0.0);
+    std::optional<KorWorldWindow> found;
+    for (int pass = 0; pass < kMaxMeasurePasses; ++pass) {
+        BoundsTarget bounds;
+        Painter painter(db, bounds, view, KorRgb{255, 255, 255}, kMeasurePage, kMeasurePage, true);
+        std::vector<AcDbObjectId> chain;
+        painter.drawBlock(db->modelSpaceId(), Context{}, chain);
+        if (bounds.empty()) return std::nullopt;
+        // Page Y runs down: the page's lowest point is the world's highest.
+        const AcGePoint2d a = view.toWorld(bounds.min()), b = view.toWorld(bounds.max());
+        found = KorWorldWindow{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+        const KorViewTransform next = fitWindow(*found, kMeasurePage, kMeasurePage, 0.0);
+        const double ratio = next.scale() / view.scale();
+        if (ratio < kMeasureScaleTolerance && ratio > 1.0 / kMeasureScaleTolerance) break;
+        view = next;
+    }
+    return found;
+}
+
 Acad::ErrorStatus korExportDrawing(AcDbDatabase* db, const std::filesystem::path& out,
-                                   const KorRenderOptions& options) {
+                                   const KorRenderOptions& options, KorRenderReport* report) {
     if (!db) return Acad::eNoDatabase;
     const std::optional<KorPictureFormat> format = korPictureFormatFor(out);
     if (!format) return Acad::eInvalidInput;
@@ -663,18 +129,25 @@ Acad::ErrorStatus korExportDrawing(AcDbDatabase* db, const std::filesystem::path
         return Acad::eInvalidInput;
     if (!window) window = korDrawingExtents(db);
     if (!window) window = KorWorldWindow{};
-    const AcGePoint2d lo{std::min(window->corner1.x, window->corner2.x), std::min(window->corner1.y, window->corner2.y)};
-    const AcGePoint2d hi{std::max(window->corner1.x, window->corner2.x), std::max(window->corner1.y, window->corner2.y)};
     // A given window is shown edge to edge; the drawing's extents get a margin.
     const double margin = options.window ? 0.0 : std::max(2.0, 0.04 * std::min(width, height));
-    const KorViewTransform view = KorViewTransform::fit(lo, hi, width, height, margin);
+    const KorViewTransform view = fitWindow(*window, width, height, margin);
 
-    KorCanvas canvas(width, height);
+    KorCanvas canvas(width, height, out, *format);
+    if (canvas.status() != Acad::eOk) return canvas.status();
     canvas.clear(options.background);
-    Painter painter(db, canvas, view, options.background);
+    Painter painter(db, canvas, view, options.background, width, height, false);
     std::vector<AcDbObjectId> chain;
     painter.drawBlock(db->modelSpaceId(), Context{}, chain);
-    for (const KorGrVector& v : korEdGrVectors()) painter.drawTempVector({v.from, v.to, v.color, v.highlight});
-    for (const KorTempVector& v : options.tempVectors) painter.drawTempVector(v);
-    return canvas.finish(out, *format);
+    for (const KorGrVector& v : korEdGrVectors()) painter.drawTempVector(v.from, v.to, v.color, v.highlight);
+    for (const KorTempVector& v : options.tempVectors) painter.drawTempVector(v.from, v.to, v.colorIndex, v.highlight);
+    const Acad::ErrorStatus es = canvas.finish();
+    if (es != Acad::eOk) return es;
+    // What the picture leaves out is said, one line per kind.
+    for (const auto& [kind, count] : painter.leftOut()) {
+        korEdPrint(L"\n" + std::to_wstring(count) + L" " + kind +
+                   (count == 1 ? L" entity is" : L" entities are") + L" not drawn in the picture.");
+    }
+    if (report) report->leftOut = painter.leftOut();
+    return Acad::eOk;
 }

@@ -9,7 +9,9 @@
 #include "host/render/canvas.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 class AcDbDatabase;
@@ -38,16 +40,29 @@ struct KorRenderOptions {
     std::vector<KorTempVector> tempVectors;
 };
 
+// What an export left out of the picture.
+struct KorRenderReport {
+    // Entities of kinds that are not drawn, by DXF type name, each entity
+    // counted once however often its block is placed.
+    std::map<std::wstring, int> leftOut;
+};
+
 // Draws the model space of db to out, in the format its extension names
 // (.png, .svg, .pdf), with the temporary vectors the editor holds
-// (acedGrDraw since the last redraw) and those of the options. Entities on layers that are off or frozen, invisible
-// entities and attributes, and entities the database does not model are not
-// drawn. eNoDatabase without a database, eInvalidInput for another
+// (acedGrDraw since the last redraw) and those of the options. Entities on
+// layers that are off or frozen, and invisible entities and attributes, are
+// not drawn; entities of kinds that are not drawn are counted, printed on
+// the command line one line per kind and given in the report. The picture
+// is drawn straight into its file (PNG pixels in memory, SVG and PDF
+// streamed). eNoDatabase without a database, eInvalidInput for another
 // extension, eFileAccessErr when the file cannot be written (no partial file
 // is left).
 Acad::ErrorStatus korExportDrawing(AcDbDatabase* db, const std::filesystem::path& out,
-                                   const KorRenderOptions& options);
+                                   const KorRenderOptions& options, KorRenderReport* report = nullptr);
 
-// The world window that korExportDrawing fits when none is given: the
-// extents of the visible model-space entities; empty for a drawing with none.
+// The world window that korExportDrawing fits when none is given, and that
+// the host's ZOOM Extents shows: the extents of what is drawn of model space
+// (texts by their laid-out box, block references by what their blocks draw;
+// invisible entities, hidden layers and lines without end leave no mark).
+// Empty for a drawing that draws nothing.
 std::optional<KorWorldWindow> korDrawingExtents(AcDbDatabase* db);

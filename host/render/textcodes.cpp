@@ -63,6 +63,33 @@ size_t percentCode(std::wstring_view s, size_t i, std::wstring& out) {
     return 0;
 }
 
+// The argument of \S: "top^bottom" (no bar), "top/bottom" (a bar) or
+// "top#bottom" (diagonal), with \ escaping the next character.
+KorTextStack stackOf(std::wstring_view arg) {
+    KorTextStack stack;
+    std::wstring* part = &stack.top;
+    for (size_t i = 0; i < arg.size(); ++i) {
+        const wchar_t c = arg[i];
+        if (c == L'\\' && i + 1 < arg.size()) {
+            *part += arg[++i];
+            continue;
+        }
+        if (part == &stack.top && (c == L'^' || c == L'/' || c == L'#')) {
+            stack.style = c == L'^' ? KorTextStack::Style::kTolerance
+                          : c == L'/' ? KorTextStack::Style::kBar
+                                      : KorTextStack::Style::kDiagonal;
+            part = &stack.bottom;
+            continue;
+        }
+        if (const size_t n = percentCode(arg, i, *part)) {
+            i += n - 1;
+            continue;
+        }
+        *part += c;
+    }
+    return stack;
+}
+
 }  // namespace
 
 std::wstring korDecodeTextCodes(std::wstring_view s) {
@@ -98,8 +125,7 @@ std::vector<KorMTextRun> korParseMText(std::wstring_view s, double baseHeight) {
         KorMTextRun run = current;
         run.text = std::move(pending);
         pending.clear();
-        if (!runs.empty() && runs.back().colorIndex == run.colorIndex && runs.back().trueColor == run.trueColor &&
-            runs.back().heightScale == run.heightScale) {
+        if (!runs.empty() && !runs.back().stack && runs.back().sameStyle(run)) {
             runs.back().text += run.text;
         } else {
             runs.push_back(std::move(run));
@@ -143,9 +169,12 @@ std::vector<KorMTextRun> korParseMText(std::wstring_view s, double baseHeight) {
         size_t at = i + 2;
         switch (code) {
         case L'P':
-        case L'N':
         case L'X':
             pending += L'\n';
+            i = at;
+            break;
+        case L'N':
+            pending += KorMTextRun::kColumnBreak;
             i = at;
             break;
         case L'~':
@@ -207,21 +236,42 @@ std::vector<KorMTextRun> korParseMText(std::wstring_view s, double baseHeight) {
             break;
         }
         case L'S': {
-            // Stacked text "a^b", "a/b" or "a#b" is shown as a fraction on one line.
-            std::wstring arg = argument(at);
-            for (auto& ch : arg) {
-                if (ch == L'^' || ch == L'#') ch = L'/';
-            }
-            pending += arg;
+            flush();
+            KorMTextRun run = current;
+            run.stack = stackOf(argument(at));
+            runs.push_back(std::move(run));
             i = at;
             break;
         }
-        case L'A': case L'F': case L'f': case L'Q': case L'T': case L'W': case L'p':
+        case L'f':
+        case L'F': {
+            flush();
+            // "\fname|b1|i0|c0|p0;": a font by name with its weight and slant.
+            const std::wstring arg = argument(at);
+            if (code == L'f') {
+                current.bold = arg.find(L"|b1") != std::wstring::npos;
+                current.italic = arg.find(L"|i1") != std::wstring::npos;
+            }
+            i = at;
+            break;
+        }
+        case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': {
+            flush();
+            const bool on = std::iswupper(code) != 0;
+            switch (std::towupper(code)) {
+            case L'L': current.underline = on; break;
+            case L'O': current.overline = on; break;
+            default: current.strikethrough = on; break;
+            }
+            i = at;
+            break;
+        }
+        case L'A': case L'Q': case L'T': case L'W': case L'p':
             argument(at);
             i = at;
             break;
         default:
-            // \L \l \O \o \K \k toggles, and unknown codes, show nothing.
+            // Unknown codes show nothing.
             i = at;
             break;
         }

@@ -715,8 +715,16 @@ HINSTANCE korInstanceOf(const void* addressInModule) {
 
 namespace {
 
-std::map<HINSTANCE, const KorModuleResources*>& moduleResources() {
-    static std::map<HINSTANCE, const KorModuleResources*> table;
+// A module's resource tables and the icons loaded from them. Loaded icons
+// are shared handles that live as long as the module's resources: they go
+// when the module unregisters them (or at exit), never one by one.
+struct ModuleResources {
+    const KorModuleResources* tables = nullptr;
+    std::map<const KorImageResource*, std::unique_ptr<HICON__>> icons;
+};
+
+std::map<HINSTANCE, ModuleResources>& moduleResources() {
+    static std::map<HINSTANCE, ModuleResources> table;
     return table;
 }
 
@@ -731,16 +739,10 @@ const KorImageResource* findImage(const KorImageResource* list, int count, LPCWS
     return nullptr;
 }
 
-const KorImageResource* findIcon(HINSTANCE instance, LPCWSTR name) {
-    auto it = moduleResources().find(instance);
-    if (it == moduleResources().end()) return nullptr;
-    return findImage(it->second->icons, it->second->iconCount, name);
-}
-
 }  // namespace
 
 void korRegisterModuleResources(HINSTANCE instance, const KorModuleResources* resources) {
-    if (instance && resources) moduleResources()[instance] = resources;
+    if (instance && resources) moduleResources()[instance] = ModuleResources{resources, {}};
 }
 
 void korUnregisterModuleResources(HINSTANCE instance) { moduleResources().erase(instance); }
@@ -748,8 +750,9 @@ void korUnregisterModuleResources(HINSTANCE instance) { moduleResources().erase(
 const KorDlgTemplate* korFindDialogTemplate(HINSTANCE instance, int id) {
     auto it = moduleResources().find(instance);
     if (it == moduleResources().end()) return nullptr;
-    for (int i = 0; i < it->second->dialogCount; ++i)
-        if (it->second->dialogs[i] && it->second->dialogs[i]->id == id) return it->second->dialogs[i];
+    const KorModuleResources* tables = it->second.tables;
+    for (int i = 0; i < tables->dialogCount; ++i)
+        if (tables->dialogs[i] && tables->dialogs[i]->id == id) return tables->dialogs[i];
     return nullptr;
 }
 
@@ -760,9 +763,9 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     if (type == RT_DIALOG) {
         if (IS_INTRESOURCE(name)) found = korFindDialogTemplate(module, LOWORD(name));
     } else if (type == RT_BITMAP) {
-        found = findImage(it->second->bitmaps, it->second->bitmapCount, name);
+        found = findImage(it->second.tables->bitmaps, it->second.tables->bitmapCount, name);
     } else if (type == RT_GROUP_ICON || type == RT_ICON) {
-        found = findImage(it->second->icons, it->second->iconCount, name);
+        found = findImage(it->second.tables->icons, it->second.tables->iconCount, name);
     }
     if (!found) SetLastError(1814);  // the resource name cannot be found
     return reinterpret_cast<HRSRC>(const_cast<void*>(found));
@@ -771,7 +774,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     auto it = moduleResources().find(instance);
     if (it == moduleResources().end()) return nullptr;
-    const KorImageResource* r = findImage(it->second->bitmaps, it->second->bitmapCount, name);
+    const KorImageResource* r = findImage(it->second.tables->bitmaps, it->second.tables->bitmapCount, name);
     KorImage image;
     if (!r || !korDecodeDib(r->dib, r->size, &image, nullptr)) return nullptr;
     return korCreateBitmap(image);
@@ -785,24 +788,28 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
         return &application;
     }
     // A loaded icon is shared: every load of the same resource gives one handle.
-    static std::map<std::pair<HINSTANCE, const KorImageResource*>, HICON__*> loaded;
-    const KorImageResource* r = findIcon(instance, name);
+    auto module = moduleResources().find(instance);
+    if (module == moduleResources().end()) {
+        SetLastError(1814);
+        return nullptr;
+    }
+    const KorImageResource* r = findImage(module->second.tables->icons, module->second.tables->iconCount, name);
     if (!r) {
         SetLastError(1814);
         return nullptr;
     }
-    auto& slot = loaded[{instance, r}];
+    std::unique_ptr<HICON__>& slot = module->second.icons[r];
     if (!slot) {
         KorImage image;
         if (!korDecodeDib(r->dib, r->size, &image, nullptr)) {
             SetLastError(ERROR_INVALID_DATA);
             return nullptr;
         }
-        slot = new HICON__;
+        slot = std::make_unique<HICON__>();
         slot->image = std::move(image);
         slot->shared = true;
     }
-    return slot;
+    return slot.get();
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {

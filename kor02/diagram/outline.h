@@ -1,6 +1,6 @@
-// The rectangle of a device block in its own frame, turned with the block,
-// and the sorting of the device's ports by the rectangle edge they face
-// compared with the entry port's edge.
+// The rectangle around a device block's geometry in its own frame, turned
+// with the block, and the sorting of the device's ports by the rectangle
+// edge they face compared with the entry port's edge.
 #pragma once
 
 #include "host/db/acarray.h"
@@ -10,8 +10,10 @@
 class CKorPort;
 
 // A new closed four-vertex polyline (the caller deletes it) around the
-// block's extents at rotation 0, turned by the block's rotation about its
-// position; null when the id is not a block reference.
+// block definition's geometry (no texts, attributes or attribute
+// definitions) placed as the block is at rotation 0, turned by the block's
+// rotation about its position; null when the id is not a block reference or
+// the block has no geometry. The drawing is not touched.
 void GetDeviceOutline(AcDbObjectId blockId, AcDbPolyline*& outline);
 
 // Appends each port index other than entry to same (the entry's edge),

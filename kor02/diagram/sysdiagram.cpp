@@ -27,6 +27,9 @@
 
 namespace {
 
+// Antennas show their code in their port label rather than in a CODE text.
+constexpr int kAntenna = 4;
+
 // The entity's data object when it is of the class, else null (closed).
 template <typename T>
 KorOpened<T> openAs(AcDbObjectId id, int mode, const VQRuntimeClass* cls) {
@@ -147,9 +150,10 @@ void linkRefusedBranches(const SysDevice* device, AcDbObjectId block) {
     }
 }
 
-// The diagram block of one device, typed like the plan device and linked to
-// the device's own diagram polylines; the plan device records it as its
-// twin.
+// The diagram block of one device, typed like the plan device, numbered
+// with its serial number and floor (so that the diagram shows the device's
+// code and s2p brings back only what the diagram changed) and linked to the
+// device's own diagram polylines; the plan device records it as its twin.
 void insertDiagramBlock(const SysDevice* device, const AcGePoint2d& offset) {
     AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(device->planDevice, AcDb::kForRead);
     if (!entity) return;
@@ -176,8 +180,16 @@ void insertDiagramBlock(const SysDevice* device, const AcGePoint2d& offset) {
     entity->close();
     if (diagramBlock.isNull()) return;
     const VQDefEntityReactorManager suspended(1);
-    if (KorOpened<CKorNote> note = openAs<CKorNote>(device->planDevice, 2, &CKorNote::classCKorNote)) {
-        note->m_idDiagramCopy = diagramBlock;
+    KorOpened<CKorNote> note = openAs<CKorNote>(device->planDevice, 2, &CKorNote::classCKorNote);
+    if (!note) return;
+    note->m_idDiagramCopy = diagramBlock;
+    if (KorOpened<CKorNote> twin = openAs<CKorNote>(diagramBlock, 2, &CKorNote::classCKorNote)) {
+        twin->m_nSerial = note->m_nSerial;
+        twin->m_nFloor = note->m_nFloor;
+        if (twin->m_nKind == kAntenna)
+            twin->UpdatePortAttributes();
+        else
+            twin->UpdateCodeAttribute();
     }
 }
 
@@ -273,7 +285,7 @@ void s2p() {
         plan->ModGradeOpen(2);
         plan->m_nSerial = twin->m_nSerial;
         plan->m_nFloor = twin->m_nFloor;
-        if (plan->m_nKind == 4) {
+        if (plan->m_nKind == kAntenna) {
             plan->UpdatePortAttributes();
         } else {
             plan->UpdateCodeAttribute();

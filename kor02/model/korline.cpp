@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -293,35 +296,40 @@ void CKorLine::ValidateLinks(const AcDbObjectIdArray& exclusions) {
 
 // --- label text ---
 
+void CKorLine::RefreshLengths() {
+    if (!m_bProportional) {
+        m_dShowLength = m_dFixLength;
+        return;
+    }
+    if (AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(GetSafeName(), AcDb::kForRead)) {
+        if (const AcDbPolyline* pline = AcDbPolyline::cast(entity)) {
+            m_dLength = polylineLength(pline);
+            pline->getStartPoint(m_ptStart);
+            pline->getEndPoint(m_ptEnd);
+        }
+        entity->close();
+    }
+    // Without a readable polyline the stored length stands in.
+    m_dShowLength = m_dLength;
+    auto addOffset = [&](AcDbObjectId device, int port, const AcGePoint3d& end) {
+        if (!device.isValid() || port == -1) return;
+        AcDbObjectPointer<AcDbBlockReference> block(device, AcDb::kForRead);
+        if (block) m_dShowLength += block->position().distanceTo(end);
+    };
+    addOffset(m_idStartNote, m_nStartPort, m_ptStart);
+    addOffset(m_idEndNote, m_nEndPort, m_ptEnd);
+    m_dShowLength = m_dScale * m_dShowLength;
+    m_dFixLength = m_dShowLength;
+}
+
 CString CKorLine::BuildLabelText() {
     m_strLabelText.Trim(L' ');
     CString result;
     if (m_bShowLabel) {
-        if (!m_strLabelText.IsEmpty()) {
+        if (!m_strLabelText.IsEmpty())
             result = m_strLabelText;
-        } else if (m_bProportional) {
-            if (AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(GetSafeName(), AcDb::kForRead)) {
-                if (const AcDbPolyline* pline = AcDbPolyline::cast(entity)) {
-                    m_dLength = polylineLength(pline);
-                    pline->getStartPoint(m_ptStart);
-                    pline->getEndPoint(m_ptEnd);
-                }
-                entity->close();
-            }
-            // Without a readable polyline the stored length stands in.
-            m_dShowLength = m_dLength;
-            auto addOffset = [&](AcDbObjectId device, int port, const AcGePoint3d& end) {
-                if (!device.isValid() || port == -1) return;
-                AcDbObjectPointer<AcDbBlockReference> block(device, AcDb::kForRead);
-                if (block) m_dShowLength += block->position().distanceTo(end);
-            };
-            addOffset(m_idStartNote, m_nStartPort, m_ptStart);
-            addOffset(m_idEndNote, m_nEndPort, m_ptEnd);
-            m_dShowLength = m_dScale * m_dShowLength;
-            m_dFixLength = m_dShowLength;
-        } else {
-            m_dShowLength = m_dFixLength;
-        }
+        else
+            RefreshLengths();
         if (m_dFixLength > 0.0) result = Pnx_ftoa(m_dShowLength / 1000.0, m_nDecimals, 0) + L"m";
     }
     if (m_bShowLoss) {
@@ -381,7 +389,7 @@ namespace {
 // The groups that hold the cable, as the groups themselves record on their
 // members; false when the cable cannot be read (then only a scan of the
 // group dictionary can tell).
-bool groupsHolding(const AcDbObjectId& cable, std::vector<AcDbObjectIdArray>& memberLists) {
+bool groupsHolding(const AcDbObjectId& cable, std::vector<AcDbObjectId>& groups) {
     AcDbObject* object = nullptr;
     if (acdbOpenObject(object, cable, AcDb::kForRead) != Acad::eOk) return false;
     const AcDbObjectIdArray reactors = object->persistentReactors();
@@ -389,52 +397,111 @@ bool groupsHolding(const AcDbObjectId& cable, std::vector<AcDbObjectIdArray>& me
     for (const AcDbObjectId& id : reactors) {
         AcDbObject* reactor = nullptr;
         if (acdbOpenObject(reactor, id, AcDb::kForRead) != Acad::eOk) continue;
-        if (const AcDbGroup* group = AcDbGroup::cast(reactor)) {
-            AcDbObjectIdArray ids;
-            group->allEntityIds(ids);
-            if (ids.contains(cable)) memberLists.push_back(ids);
-        }
+        if (const AcDbGroup* group = AcDbGroup::cast(reactor); group && group->has(cable)) groups.push_back(id);
         reactor->close();
     }
+    return true;
+}
+
+// Memberships that the members themselves do not record. A group made or
+// changed in a session records itself on its members, so only a drawing
+// read from a file (written by a program that leaves the records out) has
+// such memberships, and one scan of the group dictionary per drawing finds
+// them all; each is checked again when it is used.
+class UnrecordedMemberships {
+public:
+    // The groups that may hold the entity without its knowing, in the
+    // dictionary's order.
+    const std::vector<AcDbObjectId>& groupsOf(AcDbDatabase* db, const AcDbObjectId& entity) {
+        if (db->serial() != m_database) scan(db);
+        static const std::vector<AcDbObjectId> none;
+        const auto found = m_groups.find(entity);
+        return found == m_groups.end() ? none : found->second;
+    }
+
+private:
+    void scan(AcDbDatabase* db) {
+        m_database = db->serial();
+        m_groups.clear();
+        AcDbDictionary* groups = nullptr;
+        if (db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk) return;
+        std::unique_ptr<AcDbDictionaryIterator> it(groups->newIterator());
+        for (; it && !it->done(); it->next()) {
+            AcDbObject* object = nullptr;
+            if (it->getObject(object, AcDb::kForRead) != Acad::eOk) continue;
+            if (const AcDbGroup* group = AcDbGroup::cast(object)) {
+                AcDbObjectIdArray members;
+                group->allEntityIds(members);
+                for (const AcDbObjectId& member : members) {
+                    AcDbObject* entity = nullptr;
+                    if (acdbOpenObject(entity, member, AcDb::kForRead) != Acad::eOk) continue;
+                    if (!entity->persistentReactors().contains(it->objectId())) m_groups[member].push_back(it->objectId());
+                    entity->close();
+                }
+            }
+            object->close();
+        }
+        groups->close();
+    }
+
+    std::uint32_t m_database = 0;
+    std::unordered_map<AcDbObjectId, std::vector<AcDbObjectId>> m_groups;
+};
+
+UnrecordedMemberships theUnrecordedMemberships;
+
+// The first group of the group dictionary that holds the cable, by a scan
+// of the whole dictionary; false when the dictionary cannot be read.
+bool scanGroupDictionary(AcDbDatabase* db, const AcDbObjectId& cable, AcDbObjectIdArray& members, bool& found) {
+    AcDbDictionary* groups = nullptr;
+    if (!db || db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk) return false;
+    std::unique_ptr<AcDbDictionaryIterator> it(groups->newIterator());
+    for (; it && !it->done() && !found; it->next()) {
+        AcDbObject* object = nullptr;
+        if (it->getObject(object, AcDb::kForRead) != Acad::eOk) continue;
+        if (const AcDbGroup* group = AcDbGroup::cast(object); group && group->has(cable)) {
+            group->allEntityIds(members);
+            found = true;
+        }
+        object->close();
+    }
+    groups->close();
     return true;
 }
 
 }  // namespace
 
 int FindCableLabel(const AcDbObjectId& cable, AcDbObjectId& label) {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     AcDbObjectIdArray members;
     bool found = false;
-    // A cable normally belongs to one group, found from the cable itself, so
-    // finding a label does not grow with the number of groups in the drawing.
-    // A cable in several groups takes the first in the group dictionary's
-    // order, which only the dictionary knows.
-    std::vector<AcDbObjectIdArray> holding;
-    if (groupsHolding(cable, holding) && holding.size() <= 1) {
-        found = holding.size() == 1;
-        if (found) members = holding.front();
-    } else {
-        AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-        AcDbDictionary* groups = nullptr;
-        if (!db || db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk) {
-            label = AcDbObjectId::kNull;
-            return 0;
+    // The groups holding the cable are those it records and those that a
+    // drawing from another program left unrecorded. One of them is the
+    // cable's group, found without walking the dictionary, so finding a
+    // label does not grow with the number of groups in the drawing; when
+    // several hold it, the first in the dictionary's order counts, which
+    // only the dictionary knows.
+    std::vector<AcDbObjectId> holding;
+    bool known = db && groupsHolding(cable, holding);
+    if (known) {
+        for (const AcDbObjectId& id : theUnrecordedMemberships.groupsOf(db, cable)) {
+            AcDbGroup* group = nullptr;
+            if (acdbOpenObject(group, id, AcDb::kForRead) != Acad::eOk) continue;
+            if (group->has(cable) && std::find(holding.begin(), holding.end(), id) == holding.end())
+                holding.push_back(id);
+            group->close();
         }
-        AcDbDictionaryIterator* it = groups->newIterator();
-        for (; it && !it->done() && !found; it->next()) {
-            AcDbObject* object = nullptr;
-            if (it->getObject(object, AcDb::kForRead) != Acad::eOk) continue;
-            if (const AcDbGroup* group = AcDbGroup::cast(object)) {
-                AcDbObjectIdArray ids;
-                group->allEntityIds(ids);
-                if (ids.contains(cable)) {
-                    members = ids;
-                    found = true;
-                }
-            }
-            object->close();
+    }
+    if (known && holding.size() <= 1) {
+        AcDbGroup* group = nullptr;
+        if (holding.size() == 1 && acdbOpenObject(group, holding.front(), AcDb::kForRead) == Acad::eOk) {
+            group->allEntityIds(members);
+            group->close();
+            found = true;
         }
-        delete it;
-        groups->close();
+    } else if (!scanGroupDictionary(db, cable, members, found)) {
+        label = AcDbObjectId::kNull;
+        return 0;
     }
     if (!found) {
         label = AcDbObjectId::kNull;

@@ -38,8 +38,13 @@ public:
     // The polyline was erased: the devices at its linked ends forget it.
     void ObjectErased(const AcDbDatabase* db, const AcDbObject* obj, int erased) override;
 
-    // The label's MText contents; refreshes the lengths of a proportional
-    // cable and trims the fixed text.
+    // Brings the lengths up to date: a proportional cable measures its
+    // polyline (end points too) plus the offsets from its linked devices'
+    // insertion points, scaled, as both shown and fixed length; any other
+    // shows its fixed length.
+    void RefreshLengths();
+    // The label's MText contents; trims the fixed text and, when the label
+    // states a length and has no fixed text, refreshes the lengths.
     CString BuildLabelText();
     // Where the label goes and its angle (radians); 1 when a placement
     // rule applies and the polyline can be read.

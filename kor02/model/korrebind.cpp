@@ -1,7 +1,8 @@
 // Moving a cable's data onto one piece of the cable after it was cut: the
 // piece takes the cable's data with its own ends, length and label, and
 // keeps the end links that now lie on it, with their device ports pointed
-// at the piece.
+// at the piece. A cable of typed length hands each piece its share of that
+// length, so that the pieces add up to the cable.
 #include "host/db/dbents.h"
 #include "kor01/arxtools.h"
 #include "kor02/model/korclasses.h"
@@ -44,6 +45,17 @@ double curveLength(const AcDbPolyline* pline) {
     return length;
 }
 
+// The drawn length of the cable's own polyline; the stored length when it
+// cannot be read.
+double sourceLength(const CKorLine& cable) {
+    double length = cable.m_dLength;
+    if (AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(cable.GetSafeName(), AcDb::kForRead)) {
+        if (const AcDbPolyline* pline = AcDbPolyline::cast(entity)) length = curveLength(pline);
+        entity->close();
+    }
+    return length;
+}
+
 }  // namespace
 
 int CKorLine::RebindToPolyline(AcDbObjectId piece, int mode) {
@@ -54,6 +66,7 @@ int CKorLine::RebindToPolyline(AcDbObjectId piece, int mode) {
         entity->close();
         return 0;
     }
+    const double whole = sourceLength(*this);
     ads_name name = {0, 0};
     acdbGetAdsName(name, piece);
     SetSafeName(name);
@@ -61,6 +74,7 @@ int CKorLine::RebindToPolyline(AcDbObjectId piece, int mode) {
     pline->getEndPoint(m_ptEnd);
     m_dLength = curveLength(pline);
     entity->close();
+    if (!m_bProportional && whole > 0.0) m_dFixLength *= m_dLength / whole;
 
     m_dShowLength = m_dLength;
     m_idLabel = AcDbObjectId::kNull;

@@ -24,9 +24,11 @@ bool inWindow(const AcGePoint3d& p, const AcGePoint3d& lower, const AcGePoint3d&
 bool endIsFree(const AcDbObjectId& device, int port) { return port < 0 || !device.isValid(); }
 
 // Shared tail of the collectors: reads the polyline and appends a record for
-// the one end that lies alone in the window and qualifies.
+// the end that qualifies and lies alone in the window or, when the caller
+// names the end, lies in the window wherever the other end lies.
 int collectEnd(AcDbObjectId cable, const AcGePoint3d& lower, const AcGePoint3d& upper, bool startQualifies,
-               bool endQualifies, CKorLine* line, bool withDirection, CableEndArray& ends) {
+               bool endQualifies, CKorLine* line, bool withDirection, CableEndArray& ends,
+               CableEndChoice choice = CableEndChoice::kAloneInWindow) {
     AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(cable, AcDb::kForRead);
     if (!entity) return 0;
     const AcDbPolyline* pline = AcDbPolyline::cast(entity);
@@ -37,11 +39,14 @@ int collectEnd(AcDbObjectId cable, const AcGePoint3d& lower, const AcGePoint3d& 
         pline->getPointAt(0, start);
         pline->getPointAt(last, end);
         const bool startIn = inWindow(start, lower, upper), endIn = inWindow(end, lower, upper);
+        bool takeStart = startIn && !endIn, takeEnd = endIn && !startIn;
+        if (choice == CableEndChoice::kStart) takeStart = startIn, takeEnd = false;
+        if (choice == CableEndChoice::kEnd) takeStart = false, takeEnd = endIn;
         int vertex = -1, next = -1;
-        if (startIn && !endIn && startQualifies) {
+        if (takeStart && startQualifies) {
             vertex = 0;
             next = 1;
-        } else if (endIn && !startIn && endQualifies) {
+        } else if (takeEnd && endQualifies) {
             vertex = last;
             next = last - 1;
         }
@@ -372,11 +377,12 @@ int CollectCableEndInWindow(AcDbObjectId cable, const AcGePoint3d& lower, const 
     return collectEnd(cable, lower, upper, any || startFree, any || endFree, nullptr, false, ends);
 }
 
-int CollectFreeCableEnd(CKorLine* line, const AcGePoint3d& lower, const AcGePoint3d& upper, CableEndArray& ends) {
+int CollectFreeCableEnd(CKorLine* line, const AcGePoint3d& lower, const AcGePoint3d& upper, CableEndArray& ends,
+                        CableEndChoice choice) {
     if (!line || !line->IsKindOf(&CKorLine::classCKorLine)) return 0;
     const bool startFree = endIsFree(line->m_idStartNote, line->m_nStartPort);
     const bool endFree = endIsFree(line->m_idEndNote, line->m_nEndPort);
-    return collectEnd(line->GetSafeName(), lower, upper, startFree, endFree, line, false, ends);
+    return collectEnd(line->GetSafeName(), lower, upper, startFree, endFree, line, false, ends, choice);
 }
 
 int EvaluateMarkerAssignment(const CableEndArray& ends, const PointMarkerArray& markers,

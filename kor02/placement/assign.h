@@ -26,13 +26,19 @@ using PointMarkerArray = AcArray<AcDbPoint*>;
 using DeviceOutlinePieces = AcArray<AcDbCurve*>;
 using PortArray = AcArray<CKorPort*>;
 
+// Which end of a cable a collector takes: the one lying alone in the
+// window, or the named end when it lies in the window (the caller knows
+// that this end belongs to the device, however short the cable).
+enum class CableEndChoice { kAloneInWindow, kStart, kEnd };
+
 // Collectors: 1 when an end of the cable lying alone in the window
-// (lower..upper, closed, z ignored) was appended.
+// (lower..upper, closed, z ignored), or the end chosen, was appended.
 int CollectFreeCableEndDir(AcDbObjectId cable, const AcGePoint3d& lower, const AcGePoint3d& upper,
                            CableEndArray& ends);
 int CollectCableEndInWindow(AcDbObjectId cable, const AcGePoint3d& lower, const AcGePoint3d& upper,
                             CableEndArray& ends, int anyEnd);
-int CollectFreeCableEnd(CKorLine* line, const AcGePoint3d& lower, const AcGePoint3d& upper, CableEndArray& ends);
+int CollectFreeCableEnd(CKorLine* line, const AcGePoint3d& lower, const AcGePoint3d& upper, CableEndArray& ends,
+                        CableEndChoice choice = CableEndChoice::kAloneInWindow);
 
 // One map (element i: the target of end i). 1 and its cost when feasible.
 int EvaluateMarkerAssignment(const CableEndArray& ends, const PointMarkerArray& markers,

@@ -128,6 +128,45 @@ std::vector<Jumper> planJumpers(const AcDbObjectIdArray& devices, const AcDbObje
     return jumpers;
 }
 
+// The jumper's start is the device's: when the connection search found no
+// port that the straight jumper leaves without crossing the block, the
+// start moves onto the free port nearest the jumper's far end and both
+// sides record the link.
+void linkJumperStart(const ads_name cable, AcDbObjectId device) {
+    const VQDefEntityReactorManager suspended(1);
+    AcDbObjectId cableId;
+    if (acdbGetObjectId(cableId, cable) != Acad::eOk) return;
+    VQDefEntity* cableObject = GUEntity.OpenDefEntity(cableId, 2, false);
+    if (!cableObject) return;
+    auto* line = cableObject->IsKindOf(&CKorLine::classCKorLine) ? static_cast<CKorLine*>(cableObject) : nullptr;
+    VQDefEntity* deviceObject = line && line->m_idStartNote.isNull() ? GUEntity.OpenDefEntity(device, 2, false) : nullptr;
+    if (CKorNote* note = CKorNote::Cast(deviceObject)) {
+        int best = -1;
+        double nearest = kFarAway;
+        for (int i = 0; i < note->m_arrPorts.length(); ++i) {
+            const CKorPort* port = note->m_arrPorts[i];
+            if (port->m_bLinked == 0 && port->m_ptPos.distanceTo(line->m_ptEnd) < nearest) {
+                nearest = port->m_ptPos.distanceTo(line->m_ptEnd);
+                best = i;
+            }
+        }
+        if (best >= 0) {
+            if (AcDbEntity* entity = GUARXTOOLS.openAcDbEntity(cableId, AcDb::kForWrite)) {
+                if (AcDbPolyline* pline = AcDbPolyline::cast(entity))
+                    MoveCableEndOrtho(pline, 0, note->m_arrPorts[best]->m_ptPos);
+                entity->close();
+            }
+            line->RefreshEndPoints();
+            line->m_idStartNote = device;
+            line->m_nStartPort = best;
+            note->m_arrPorts[best]->m_bLinked = 1;
+            note->m_arrPorts[best]->m_idCable = cableId;
+        }
+    }
+    if (deviceObject) deviceObject->CloseDefEntity();
+    cableObject->CloseDefEntity();
+}
+
 }  // namespace
 
 bool ChooseFittedDevice(const AcArray<AcGeVector3d>& d, FittedDevice& device) {
@@ -251,7 +290,9 @@ void alt() {
         builder.m_arrPoints.append(AcGePoint3d(jumper.to.x, jumper.to.y, 0.0));
         acdbGetAdsName(builder.m_entStartNote, jumper.device);
         ads_name cable = {0, 0};
-        if (MakeLinkPolyline(builder, cable)) SetCableKind(cable, kJumperKind, 0);
+        if (!MakeLinkPolyline(builder, cable)) continue;
+        linkJumperStart(cable, jumper.device);
+        SetCableKind(cable, kJumperKind, 0);
     }
 }
 

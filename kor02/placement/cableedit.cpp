@@ -17,6 +17,7 @@
 #include "host/db/dbents.h"
 #include "host/db/resbuf.h"
 #include "host/ed/edget.h"
+#include "host/ed/edprint.h"
 
 #include <utility>
 #include <vector>
@@ -264,9 +265,14 @@ void avll() {
 
 void dvll() {
     const NotificationState notifications(0, 1);
-    // The only vertex stays: a polyline without vertices is no entity the
-    // drawing can keep.
-    editPickedPolyline(2, [](AcDbPolyline* pline, const AcGePoint3d& pick) {
+    editPickedPolyline(1, [](AcDbPolyline* pline, const AcGePoint3d& pick) {
+        // A cable (or any line) runs between two vertices at least: one
+        // vertex left would be a cable of no length with both ends at one
+        // point.
+        if (pline->numVerts() <= 2) {
+            acutPrintf(L"\n多段线至少要保留两个顶点,不能再删除顶点!");
+            return;
+        }
         const unsigned int vertex = nearestVertex(pline, pick, 0, pline->numVerts() - 1);
         if (pline->upgradeOpen() != Acad::eOk) return;
         pline->removeVertexAt(vertex);

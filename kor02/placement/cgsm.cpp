@@ -130,6 +130,9 @@ double afterLoss(double levelIn, double loss) {
 }  // namespace
 
 double PropagateCableLevel(CKorLine* cable, int network, double levelIn) {
+    // The loss is taken on the length the label is about to state, so a
+    // second walk finds the same length and gives the same levels.
+    cable->RefreshLengths();
     const double lossPerMetre = GetCableLossPerMetre(static_cast<int>(cable->m_nCableKind), network);
     const double levelOut = levelIn - lossPerMetre * cable->m_dFixLength * kMetresPerUnit;
     if (!cable->m_arrLossNets.contains(network)) cable->m_arrLossNets.append(network);

@@ -15,8 +15,9 @@ class CKorNote;
 // device's outputs. Each device is processed once per cgsm.
 void PropagateLevelAlongCable(AcDbObjectId cable, AcDbObjectId fromDevice, int network, double level);
 
-// The level at the far end of the open cable; the network joins the
-// cable's labelled networks and the label is refreshed.
+// The level at the far end of the open cable, taken on its lengths
+// refreshed first; the network joins the cable's labelled networks and the
+// label is refreshed.
 double PropagateCableLevel(CKorLine* cable, int network, double levelIn);
 
 // Sets the level of the entry port and of each output port of the device

@@ -1,7 +1,7 @@
 // Device link building: the fresh device record of a block with one port
 // per point marker and the cable ends around it linked to the best markers,
-// the linking of given cables to a device's free ports, and a new cable
-// between two devices.
+// the linking of given cables (or of their named ends) to a device's free
+// ports, and a new cable between two devices.
 #include "kor02/placement/links.h"
 
 #include "host/db/resbuf.h"
@@ -14,6 +14,8 @@
 #include "kor02/placement/cableend.h"
 #include "kor02/placement/feederbuilder.h"
 #include "kordb/kordb.h"
+
+#include <utility>
 
 namespace {
 
@@ -147,7 +149,7 @@ void RebuildDeviceLinks(const ads_name device, int anyEnd) {
     note.UpdateXdata();
 }
 
-void ConnectCablesToDevice(CKorNote* device, const AcArray<CKorLine*>& cables) {
+void ConnectCablesToDevice(CKorNote* device, const AcArray<CKorLine*>& cables, CableEndChoice choice) {
     if (!device) return;
     bool anyFree = false;
     for (const CKorPort* port : device->m_arrPorts)
@@ -170,7 +172,7 @@ void ConnectCablesToDevice(CKorNote* device, const AcArray<CKorLine*>& cables) {
     AcGePoint3d lower, upper;
     growWindow(extents, lower, upper);
     CableEndArray ends;
-    for (CKorLine* line : cables) CollectFreeCableEnd(line, lower, upper, ends);
+    for (CKorLine* line : cables) CollectFreeCableEnd(line, lower, upper, ends, choice);
     if (SearchPortAssignment(ends, device->m_arrPorts, pieces.outline)) {
         device->ModGradeOpen(2);
         for (const CCableEnd* end : ends) linkCableEnd(end->m_pLine, end, deviceId);
@@ -184,12 +186,16 @@ void CreateCableBetweenDevices(const CFeederBuilder& builder, const ads_name pol
     VQDefEntityReactorManager suspended(1);
     CKorLine line;
     if (!line.InitFromPolyline(polyline, &builder)) return;
+    // The start belongs to the first device and the end to the second, so
+    // a cable shorter than the devices' windows is linked too.
     AcArray<CKorLine*> cables;
     cables.append(&line);
-    for (const std::int64_t* device : {firstDevice, secondDevice}) {
+    for (const auto& [device, end] :
+         {std::pair{firstDevice, CableEndChoice::kStart}, std::pair{secondDevice, CableEndChoice::kEnd}}) {
         VQDefEntity* object = GUEntity.OpenDefEntity(device, 1, false);
         if (!object) continue;
-        if (object->IsKindOf(&CKorNote::classCKorNote)) ConnectCablesToDevice(static_cast<CKorNote*>(object), cables);
+        if (object->IsKindOf(&CKorNote::classCKorNote))
+            ConnectCablesToDevice(static_cast<CKorNote*>(object), cables, end);
         object->CloseDefEntity();
     }
     line.UpdateXdata();

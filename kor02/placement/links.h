@@ -5,6 +5,7 @@
 
 #include "host/db/acarray.h"
 #include "host/db/dbmain.h"
+#include "kor02/placement/assign.h"
 
 class CFeederBuilder;
 class CKorLine;
@@ -16,11 +17,14 @@ class CKorNote;
 void RebuildDeviceLinks(const ads_name device, int anyEnd);
 
 // Links the free ends of the given open cables around the device to its
-// free ports. Both sides change in memory; the callers store them.
-void ConnectCablesToDevice(CKorNote* device, const AcArray<CKorLine*>& cables);
+// free ports: each cable's end lying alone in the window around the device,
+// or the end chosen when it lies in the window wherever the other end lies.
+// Both sides change in memory; the callers store them.
+void ConnectCablesToDevice(CKorNote* device, const AcArray<CKorLine*>& cables,
+                           CableEndChoice choice = CableEndChoice::kAloneInWindow);
 
 // Makes the polyline a cable with the builder's label defaults and links
-// its ends to the two devices (a name without a device is skipped); the
-// cable's name goes to cable.
+// its start to the first device and its end to the second (a name without
+// a device is skipped); the cable's name goes to cable.
 void CreateCableBetweenDevices(const CFeederBuilder& builder, const ads_name polyline, const ads_name firstDevice,
                                const ads_name secondDevice, ads_name cable);

@@ -1,6 +1,7 @@
 // The merge of two cables meeting end to end: the join of their polylines
-// with a square last corner, and the move of the far-end links onto the
-// surviving cable.
+// with a square last corner, the move of the far-end links onto the
+// surviving cable, and for a surviving cable of typed length the sum of
+// both lengths.
 #include "kor02/placement/merge.h"
 
 #include "kor02/model/korline.h"
@@ -25,16 +26,19 @@ struct EndLink {
 
 struct CableLinks {
     EndLink start, end;
+    // The length the cable stands for: typed, or measured as its label does.
+    double length = 0.0;
 };
 
-// The links of a cable's two ends; false when the entity carries no cable.
+// The links and length of a cable; false when the entity carries no cable.
 bool readCableLinks(AcDbObjectId id, CableLinks& links) {
     VQDefEntity* object = GUEntity.OpenDefEntity(id, 1, false);
     if (!object) return false;
     const bool isCable = object->IsKindOf(&CKorLine::classCKorLine);
     if (isCable) {
-        const auto* line = static_cast<const CKorLine*>(object);
-        links = {{line->m_idStartNote, line->m_nStartPort}, {line->m_idEndNote, line->m_nEndPort}};
+        auto* line = static_cast<CKorLine*>(object);
+        line->RefreshLengths();
+        links = {{line->m_idStartNote, line->m_nStartPort}, {line->m_idEndNote, line->m_nEndPort}, line->m_dFixLength};
     }
     object->CloseDefEntity();
     return isCable;
@@ -179,6 +183,9 @@ void MergeCables(AcDbObjectId first, const AcGePoint3d& firstPick, AcDbObjectId 
         line->m_nStartPort = firstFar.port;
         line->m_idEndNote = secondFar.device;
         line->m_nEndPort = secondFar.port;
+        // A measured cable measures the merged polyline; a typed one stands
+        // for both cables.
+        if (!line->m_bProportional) line->m_dFixLength = firstLinks.length + secondLinks.length;
         repointDevicePorts(secondFar, second, first);
         line->RefreshEndPoints();
         line->UpdateLabel();

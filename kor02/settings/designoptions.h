@@ -66,7 +66,9 @@ public:
     // over it, so a failed write keeps the earlier file.
     int WriteFile(const CString& path);
     // 1 when the file was read and applied; 0 when it cannot be opened, has
-    // another version or is damaged (then no member changes).
+    // another version or is damaged. Then no member changes, and a file that
+    // opened is renamed to path + ".bad" (replacing an older one) with a
+    // message on the command line, so that the next save cannot destroy it.
     int ReadFile(const CString& path);
 
     // The path of the settings file; empty when the host names no system

@@ -1,14 +1,20 @@
 // The settings file "option.kor" and the key table that binds each stored
 // key to a member of the settings object. The file is a version, a count
 // and that many entries of key, kind and value; the reader takes every
-// entry before it applies any, so a damaged file changes nothing.
+// entry before it applies any, so a damaged file changes nothing, and it
+// keeps a damaged file aside as "option.kor.bad" so that the next save does
+// not destroy it.
 #include "kor02/settings/designoptions.h"
 
 #include "kor01/pnxpath.h"
 #include "kor01/utitools.h"
 
+#include "host/ed/edprint.h"
+#include "host/win/windows.h"
+
 #include <cstdio>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -34,28 +40,63 @@ bool writeEntry(const OptionEntry& e, FILE* fp) {
     }
 }
 
-// Reads the whole file into entries; false when the version is not ours or
-// the file is damaged (it ends early, a length or count is absurd, or an
-// entry has a kind that carries no known value).
-bool readEntries(FILE* fp, std::vector<OptionEntry>& entries) {
+// Reads the whole file into entries; false, with what is wrong, when the
+// version is not ours or the file is damaged (it ends early, a length or
+// count is absurd, or an entry has a kind that carries no known value).
+bool readEntries(FILE* fp, std::vector<OptionEntry>& entries, std::wstring& problem) {
     long version = 0;
-    if (!UtiTools.X_FRead(version, fp) || version != kOptionFileVersion) return false;
+    if (!UtiTools.X_FRead(version, fp)) {
+        problem = L"文件不完整，没有版本号";
+        return false;
+    }
+    if (version != kOptionFileVersion) {
+        problem = L"版本号为 " + std::to_wstring(version) + L"，不是 " + std::to_wstring(kOptionFileVersion);
+        return false;
+    }
     int count = 0;
-    if (!UtiTools.X_FRead(count, fp) || count < 0 || count > kMaxFileEntries) return false;
+    if (!UtiTools.X_FRead(count, fp)) {
+        problem = L"文件不完整，没有条目数";
+        return false;
+    }
+    if (count < 0 || count > kMaxFileEntries) {
+        problem = L"条目数 " + std::to_wstring(count) + L" 不合理";
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
+        const std::wstring where = L"第 " + std::to_wstring(i + 1) + L" 项 (共 " + std::to_wstring(count) + L" 项)";
         OptionEntry e;
-        if (!UtiTools.X_FRead(e.key, fp) || !UtiTools.X_FRead(e.kind, fp)) return false;
+        if (!UtiTools.X_FRead(e.key, fp) || !UtiTools.X_FRead(e.kind, fp)) {
+            problem = L"文件在" + where + L"处中断";
+            return false;
+        }
         bool ok = false;
         switch (e.kind) {
         case kOptionInt: ok = UtiTools.X_FRead(e.intValue, fp); break;
         case kOptionDouble: ok = UtiTools.X_FRead(e.doubleValue, fp); break;
         case kOptionString: ok = UtiTools.X_FRead(e.stringValue, fp); break;
-        default: ok = false; break;
+        default:
+            problem = where + L"的值类型 " + std::to_wstring(e.kind) + L" 未知";
+            return false;
         }
-        if (!ok) return false;
+        if (!ok) {
+            problem = L"文件在" + where + L"处中断";
+            return false;
+        }
         entries.push_back(std::move(e));
     }
     return true;
+}
+
+// A file that cannot be read would be overwritten with the defaults when
+// the module unloads: it is kept beside it as ".bad" (replacing an older
+// one), and the user is told once, when it is found.
+void keepDamagedFile(const CString& path, const std::wstring& problem) {
+    const CString kept = path + L".bad";
+    const std::string from = korPlatformPath(path.str()), to = korPlatformPath(kept.str());
+    const std::wstring shown = korFromUtf8(from), shownKept = korFromUtf8(to);
+    const bool moved = std::rename(from.c_str(), to.c_str()) == 0;
+    acutPrintf(L"\n设置文件 %ls 无法读取 (%ls)，%ls %ls；本次使用默认设置。", shown.c_str(), problem.c_str(),
+               moved ? L"已另存为" : L"也无法另存为", shownKept.c_str());
 }
 
 void store(const OptionEntry& bound, const OptionEntry& read) {
@@ -173,14 +214,11 @@ void CDesignOptions::BuildOptionTable(OptionTable& table) {
 int CDesignOptions::WriteFile(const CString& path) {
     OptionTable table;
     BuildOptionTable(table);
-    const CString temporary = path + L".tmp";
-    FILE* fp = _wfopen(temporary, L"wb");
-    if (!fp) return 0;
-    bool ok = UtiTools.X_FWrite(kOptionFileVersion, fp) && UtiTools.X_FWrite(static_cast<int>(table.size()), fp);
-    for (size_t i = 0; ok && i < table.size(); ++i) ok = writeEntry(*table[i], fp);
-    ok = std::fclose(fp) == 0 && ok;
-    if (!ok || std::rename(korPlatformPath(temporary.str()).c_str(), korPlatformPath(path.str()).c_str()) != 0)
-        DeleteFileW(temporary);
+    UtiTools.X_FReplace(path, [&table](FILE* fp) {
+        bool ok = UtiTools.X_FWrite(kOptionFileVersion, fp) && UtiTools.X_FWrite(static_cast<int>(table.size()), fp);
+        for (size_t i = 0; ok && i < table.size(); ++i) ok = writeEntry(*table[i], fp);
+        return ok;
+    });
     return 0;
 }
 
@@ -189,10 +227,14 @@ int CDesignOptions::ReadFile(const CString& path) {
     if (!fp) return 0;
     try {
         std::vector<OptionEntry> entries;
-        const bool complete = readEntries(fp, entries);
+        std::wstring problem;
+        const bool complete = readEntries(fp, entries, problem);
         std::fclose(fp);
         fp = nullptr;
-        if (!complete) return 0;
+        if (!complete) {
+            keepDamagedFile(path, problem);
+            return 0;
+        }
         OptionTable table;
         BuildOptionTable(table);
         applyEntries(entries, table);

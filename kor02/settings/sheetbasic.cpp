@@ -117,12 +117,12 @@ BOOL CDlgCodeRule::OnInitDialog() {
     return TRUE;
 }
 
-bool CDlgCodeRule::SaveToOptions() {
-    if (!UpdateData(TRUE)) return false;
+bool CDlgCodeRule::TakeEntries() { return UpdateData(TRUE) != FALSE; }
+
+void CDlgCodeRule::SaveToOptions() {
     storeChoice(theOptions.m_nCodeOrderMode, m_nOrderMode);
     theOptions.m_isCodeOrderFloor = m_isFloor;
     theOptions.m_isCodeOrderStatus = m_isStatus;
-    return true;
 }
 
 CDlgSysDiagramStyle::CDlgSysDiagramStyle(CWnd* parent) : CDialog(IDD_SHEET_DIAGRAMSTYLE, parent) {}
@@ -143,12 +143,12 @@ BOOL CDlgSysDiagramStyle::OnInitDialog() {
     return TRUE;
 }
 
-bool CDlgSysDiagramStyle::SaveToOptions() {
-    if (!UpdateData(TRUE)) return false;
+bool CDlgSysDiagramStyle::TakeEntries() { return UpdateData(TRUE) != FALSE; }
+
+void CDlgSysDiagramStyle::SaveToOptions() {
     theOptions.m_dXx = m_dX;
     theOptions.m_dYy = m_dY;
     storeChoice(theOptions.m_nSysMode, m_nMode);
-    return true;
 }
 
 CDlgBaseSetting::CDlgBaseSetting(CWnd* parent)
@@ -176,17 +176,22 @@ BOOL CDlgBaseSetting::OnInitDialog() {
 
 // A page that refuses an entry has said why; the sheet then stays open on
 // that page so that the user can correct it, instead of closing and dropping
-// the entries that follow the refused one.
+// the entries that follow the refused one. The pages' values reach the
+// settings only once the sheet closes: a confirm that keeps the sheet open
+// (a refused entry, a state file that cannot be made) stores nothing, so a
+// Cancel after it leaves the settings as they were.
 void CDlgBaseSetting::OnOK() {
-    if (!m_pageCodeRule.SaveToOptions()) {
+    if (!m_pageCodeRule.TakeEntries()) {
         m_tabSheet.SetCurPage(3);
         return;
     }
-    if (!m_pageDiagramStyle.SaveToOptions()) {
+    if (!m_pageDiagramStyle.TakeEntries()) {
         m_tabSheet.SetCurPage(2);
         return;
     }
-    CKorDialog::OnOK();
+    if (!Confirm()) return;
+    m_pageCodeRule.SaveToOptions();
+    m_pageDiagramStyle.SaveToOptions();
 }
 
 void krconfig() {

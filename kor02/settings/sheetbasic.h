@@ -45,9 +45,10 @@ class CDlgCodeRule : public CDialog {
 public:
     explicit CDlgCodeRule(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
-    // Takes the page's values and copies them into the settings object;
-    // false, with nothing copied, when the page refused an entry.
-    bool SaveToOptions();
+    // Takes the page's entries into its members; false when it refused one.
+    bool TakeEntries();
+    // Copies the members into the settings object.
+    void SaveToOptions();
 
     int m_isFloor = 1;
     int m_isStatus = 0;
@@ -63,8 +64,9 @@ class CDlgSysDiagramStyle : public CDialog {
 public:
     explicit CDlgSysDiagramStyle(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
-    // As CDlgCodeRule::SaveToOptions.
-    bool SaveToOptions();
+    // As CDlgCodeRule's.
+    bool TakeEntries();
+    void SaveToOptions();
 
     double m_dX = 6000.0;
     double m_dY = 1000.0;

@@ -62,15 +62,18 @@ BOOL CKorDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CKorDialog::OnOK() {
+bool CKorDialog::Confirm() {
     // A refused value has been reported by the data exchange; the dialog
     // stays open for the user to correct it.
-    if (!UpdateData(TRUE)) return;
+    if (!UpdateData(TRUE)) return false;
     if (!SaveTypeLib()) {
         const CString path = TypeLibPath();
         const CString shown = path.IsEmpty() ? CString(L"(无系统文件夹)") : CString(korPlatformPath(path.str()).c_str());
         acutPrintf(L"\n无法写入对话框状态文件 %s。", shown.GetString());
-        return;
+        return false;
     }
     CDialog::OnOK();
+    return true;
 }
+
+void CKorDialog::OnOK() { Confirm(); }

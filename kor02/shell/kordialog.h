@@ -35,6 +35,10 @@ public:
 
 protected:
     void OnOK() override;
+    // Takes the entries, re-creates the state file and closes the dialog;
+    // false, leaving it open, when an entry was refused or the file could
+    // not be created.
+    bool Confirm();
 
     HICON m_hIcon = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "kor02/shell/korcommands.h"
 #include "kor02/shell/korstatics.h"
 
+#include "kor01/arxtools.h"
 #include "kor01/cbregister.h"
 
 #include "host/ed/eddoc.h"
@@ -138,6 +139,9 @@ void InitModule() {
         ShowLastSystemError();
     }
     registerGridClass();
+    // The tool library's cable length settings are read with the module's
+    // own, so a session sees what SETVAR stored in an earlier one.
+    wbn::Load();
     theOptions.Load();
 }
 

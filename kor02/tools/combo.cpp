@@ -25,6 +25,7 @@ void CComboBuilder::Clear() {
     m_pSecondInputCell = nullptr;
     m_nInputDirection = -1;
     m_nSecondInputDirection = -1;
+    m_nUnresolvedLinks = 0;
 }
 
 namespace {
@@ -160,6 +161,8 @@ void CComboBuilder::ParsePattern(const wchar_t* pattern) {
         link->m_nSecondSide = m_nInputDirection;
         first->m_pInputLink = link;
         m_arrLinks.Add(link);
+    } else {
+        ++m_nUnresolvedLinks;
     }
 
     // Section three: the links, to the end or a '%'.
@@ -178,6 +181,8 @@ void CComboBuilder::ParsePattern(const wchar_t* pattern) {
                 link->m_nSecondSide = group[5];
                 b->m_pInputLink = link;
                 m_arrLinks.Add(link);
+            } else {
+                ++m_nUnresolvedLinks;
             }
         }
         if (reader.lastSeparator() == L'%') break;

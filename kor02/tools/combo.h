@@ -53,13 +53,17 @@ public:
     // Deletes every link and cell, empties both lists and resets the inputs.
     void Clear();
     // Turns a pattern "entry % cells % links" into cells and links. Links
-    // that name a position without a cell are dropped.
+    // that name a position without a cell are dropped and counted.
     void ParsePattern(const wchar_t* pattern);
     // Builds the parsed combination next to the selected connection points:
-    // one device per cell beyond their column and a cable along every link,
-    // spacing drawing units per grid step. Connection points already linked
-    // to a cable in selectedCables are freed first. The number of cables
-    // made goes to made when it is given.
+    // one device per cell beyond their column, spacing drawing units per
+    // grid step, each turned so that the link entering it lands on its input
+    // and those leaving it on the outputs facing their way, and a cable
+    // along every link from port to port, clear of every device body and
+    // never along another cable. Connection points already linked to a
+    // cable in selectedCables are freed first. The number of cables made
+    // goes to made when it is given. A pattern that lost links builds
+    // nothing and says so.
     void BuildCombination(const AcDbObjectIdArray& connectionPoints, double spacing,
                           const AcDbObjectIdArray& selectedCables, int* made);
 
@@ -67,6 +71,9 @@ public:
     CComboCell* m_pSecondInputCell = nullptr;
     int m_nInputDirection = -1;
     int m_nSecondInputDirection = -1;
+    // The links (the entry link included) dropped by the last parse for
+    // naming a position without a cell.
+    int m_nUnresolvedLinks = 0;
     CArray<CComboLink*, CComboLink*> m_arrLinks;
     CArray<CComboCell*, CComboCell*> m_arrCells;
 };

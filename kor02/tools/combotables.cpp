@@ -1,5 +1,8 @@
 // The built-in combination patterns, one table per number of connection
 // points: the picture offered in the chooser and the pattern it builds.
+// The four-point layouts feed the points from a four-way splitter in the
+// row of the lowest point ("4_0.bmp") up to the row of the highest
+// ("4_3.bmp"), as the three-point ones do from a three-way splitter.
 #include "kor02/tools/combo.h"
 
 namespace {
@@ -48,9 +51,9 @@ const ComboPatternEntry kFourPoints[] = {
     {L"4_1.bmp",
      L"1;1&1&-1%1;1&0;0&0;1&0;2&0;3% 1;1;3!0;0;1& 1;1;3!0;1;1& 1;1;3!0;2;1& 1;1;3!0;3;1"},
     {L"4_2.bmp",
-     L"1;2&1&-1%1;0&0;0&0;1&0;2&0;3% 1;2;3!0;0;1& 1;2;3!0;1;1& 1;2;3!0;2;1& 1;2;3!0;3;1"},
+     L"1;2&1&-1%1;2&0;0&0;1&0;2&0;3% 1;2;3!0;0;1& 1;2;3!0;1;1& 1;2;3!0;2;1& 1;2;3!0;3;1"},
     {L"4_3.bmp",
-     L"1;2&1&-1%1;1&0;0&0;1&0;2&0;3% 1;2;3!0;0;1& 1;3;3!0;1;1& 1;3;3!0;2;1& 1;3;3!0;3;1"},
+     L"1;3&1&-1%1;3&0;0&0;1&0;2&0;3% 1;3;3!0;0;1& 1;3;3!0;1;1& 1;3;3!0;2;1& 1;3;3!0;3;1"},
     {L"4_4.bmp",
      L"1;0&2&-1%1;0&1;1&1;2&0;0&0;1&0;2&0;3% 1;0;3!0;0;1& 1;0;4!1;1;2& 1;1;3!0;1;1& 1;1;4!1;2;2& 1;2;3!0;2;1& 1;2;4!0;3;1"},
     {L"4_5.bmp",

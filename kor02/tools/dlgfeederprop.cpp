@@ -13,6 +13,19 @@ namespace {
 const wchar_t* const kLabelPositions[] = {L"线的中点", L"最长段的中点", L"离开始点多少距离",
                                          L"离结束点多少距离"};
 
+// The label-side buttons stand "线上方" first and "线下方" second, while a
+// cable stores its side as nonzero above and 0 below (as label placement
+// reads it, and stored drawings hold it).
+int SideButton(int storedSide) { return storedSide ? 0 : 1; }
+
+// The side to store for the checked button: a side above that is stored
+// already keeps its value; no checked button keeps what is stored.
+int StoredSide(int button, int storedSide) {
+    if (button == 0) return storedSide ? storedSide : 1;
+    if (button == 1) return 0;
+    return storedSide;
+}
+
 CKorLine* OpenCable(const AcDbObjectId& id, int mode) {
     VQDefEntity* object = GUEntity.OpenDefEntity(id, mode, false);
     if (object && !object->IsKindOf(&CKorLine::classCKorLine)) {
@@ -64,7 +77,7 @@ BOOL CDlgFeederProp::OnInitDialog() {
         m_nFloor = cable->m_nFloor;
         m_dFixLength = cable->m_dFixLength / 1000.0;
         m_dScale = cable->m_dScale;
-        m_nLabelSide = cable->m_nLabelSide;
+        m_nLabelSide = SideButton(cable->m_nLabelSide);
         m_dLabelDist = cable->m_dLabelDist;
         cable->CloseDefEntity();
         EnableLengthEdits();
@@ -105,7 +118,7 @@ void CDlgFeederProp::OnOK() {
         cable->m_nFloor = m_nFloor;
         cable->m_dFixLength = m_dFixLength * 1000.0;
         cable->m_dScale = m_dScale;
-        cable->m_nLabelSide = m_nLabelSide;
+        cable->m_nLabelSide = StoredSide(m_nLabelSide, cable->m_nLabelSide);
         cable->m_dLabelDist = m_dLabelDist;
         cable->ApplyCableStyle();
         cable->UpdateLabel();

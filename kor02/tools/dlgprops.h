@@ -35,7 +35,7 @@ public:
     double m_dReserve = 0.0;
     int m_nDecimals = 0;
     int m_nFloor = 0;
-    int m_nLabelSide = -1;
+    int m_nLabelSide = -1;  // the checked side button: 0 "线上方", 1 "线下方", -1 none
     double m_dLabelDist = 0.0;
 
 protected:

@@ -107,23 +107,46 @@ TEST_F(Korcad, SavesTheDrawingTheScriptOpened) {
 }
 
 // A line the host cannot follow ends the run with status 1 and a message
-// naming the script and its line; the drawing is saved only when asked.
-TEST_F(Korcad, BadScriptLinesExitNonzeroNamingTheLine) {
+// naming the script and its line; the half-edited drawing is neither saved
+// over the file it came from nor exported, and the terminal says so. The
+// same run with a script that goes to its end saves and exports.
+TEST_F(Korcad, BadScriptLinesExitNonzeroNamingTheLineAndSaveNothing) {
     struct Case {
         std::string text;
         std::string where;
     };
     const Case cases[] = {
         {"LINE\n0,0\n10,0\n\nNOSUCHCMD\nLINE\n", "run.scr line 5"},
+        {"LINE\n0,0\n10,0\nNOSUCHCMD\n", "run.scr line 4"},
         {"LINE\nnot a point\n0,0\n10,0\n\n", "run.scr line 2"},
-        {"@ok\n", "run.scr line 1"},
+        {"ERASE\nALL\n\n@ok\n", "run.scr line 4"},
+    };
+    const fs::path drawing = file("t.dxf"), picture = file("t.png");
+    fs::copy_file(kFixture, drawing);
+    const auto before = fs::last_write_time(drawing);
+    const std::uintmax_t size = fs::file_size(drawing);
+    const auto run = [&](const std::string& text) {
+        return korcad({drawing.string(), "--script", script(text).string(), "--save", drawing.string(), "--export",
+                       picture.string()});
     };
     for (const Case& c : cases) {
-        const KorProgramRun r = korcad({"--script", script(c.text).string()});
+        const KorProgramRun r = run(c.text);
         EXPECT_EQ(r.exitStatus, 1) << c.text << r.out << r.err;
         EXPECT_NE(r.err.find(c.where), std::string::npos) << c.text << r.err;
+        EXPECT_NE(r.err.find("nothing was saved to " + drawing.string() + ": the script failed"), std::string::npos)
+            << c.text << r.err;
+        EXPECT_NE(r.err.find("nothing was exported to " + picture.string()), std::string::npos) << c.text << r.err;
+        EXPECT_EQ(fs::last_write_time(drawing), before) << c.text;
+        EXPECT_EQ(fs::file_size(drawing), size) << c.text;
+        EXPECT_EQ(modelSpaceCount(drawing), modelSpaceCount(kFixture)) << c.text;
+        EXPECT_FALSE(fs::exists(picture)) << c.text;
     }
-    EXPECT_FALSE(fs::exists(file("out.dxf")));
+
+    const KorProgramRun r = run("LINE\n0,0\n10,0\n\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("nothing was"), std::string::npos) << r.err;
+    EXPECT_EQ(modelSpaceCount(drawing), modelSpaceCount(kFixture) + 1);
+    EXPECT_TRUE(fs::exists(picture));
 }
 
 // Files that are not there, a folder named as the drawing, or a module that

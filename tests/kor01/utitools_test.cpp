@@ -1,14 +1,21 @@
 // Value files: what X_FWrite writes, X_FRead gives back, in a layout that
-// is the same on every machine, and reading stops cleanly at the end.
+// is the same on every machine, and reading stops cleanly at the end;
+// replacing a file keeps the earlier one until the new one is complete.
 #include "kor01/utitools.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +137,46 @@ TEST(UtiToolsTest, WritingRefusesWhatTheLayoutCannotHold) {
     EXPECT_FALSE(UtiTools.X_FWrite(1, nullptr));
     int v = 0;
     EXPECT_FALSE(UtiTools.X_FRead(v, nullptr));
+}
+
+// A file is replaced only by a complete new one: a writer that fails, or a
+// folder that cannot take the temporary file, leaves the earlier file and
+// no temporary behind.
+TEST(UtiToolsTest, ReplacingKeepsTheEarlierFileUntilTheNewOneIsWritten) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kor01-replace-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "values.kor";
+    const CString path = CString(file.wstring().c_str());
+    auto contents = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto writes = [](const char* text, bool ok) {
+        return [=](FILE* fp) { return std::fputs(text, fp) >= 0 && ok; };
+    };
+    struct Case {
+        const char* what;
+        CString path;
+        std::function<bool(FILE*)> write;
+        bool replaced;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a new file", path, writes("one", true), true, "one"},
+        {"a complete rewrite", path, writes("two", true), true, "two"},
+        {"a writer that fails", path, writes("three", false), false, "two"},
+        {"a folder that is not there", CString((dir / "none" / "values.kor").wstring().c_str()), writes("four", true),
+         false, "two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UtiTools.X_FReplace(c.path, c.write), c.replaced);
+        EXPECT_EQ(contents(), c.after);
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

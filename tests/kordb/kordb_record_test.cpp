@@ -1,16 +1,18 @@
 // Records of data objects: every filer item type through a saved and
 // reloaded drawing, int and long kept apart, damaged and truncated records
-// read as far as they are intact, long texts split and joined, and
-// dictionary records.
+// read as far as they are intact and reported once, long texts split and
+// joined, and dictionary records.
 #include "tests/kordb/kordbtest.h"
 
 #include "host/db/dbdict.h"
 #include "host/db/resbuf.h"
 #include "host/dxf/dxffile.h"
+#include "host/ed/edprint.h"
 #include "tests/host/dxf/ezdxfaudit.h"
 
 #include <climits>
 #include <cstring>
+#include <functional>
 
 using namespace kordbtest;
 
@@ -229,6 +231,42 @@ TEST_F(KordbRecord, DamagedRecordsAreReadAsFarAsTheyAreIntact) {
         if (c.status[1] != ok) {
             EXPECT_EQ(read[1].text, L"unread");
         }
+    }
+}
+
+// The user hears of a damaged record once per object, in the language of
+// every other message, with the object's handle and what is wrong.
+TEST_F(KordbRecord, ADamagedRecordIsReportedOnceWithWhatIsWrong) {
+    struct Case {
+        const char* what;
+        std::function<resbuf*()> chain;
+        std::wstring problem;
+    };
+    const Case cases[] = {
+        {"no framework header", [] { return acutBuildList(1001, L"KORAPPNAME", 1000, L"KorTestItems", 1071, 5, 0); },
+         L"记录头缺失或格式未知"},
+        {"unknown type tag", [] { return rawRecord({{1070, 99}, {1071, 5}}); }, L"第 1 项没有有效的类型标记 (组码 1070)"},
+        {"ends between a tag and its value", [] { return rawRecord({{1070, 1}, {1071, 5}, {1070, 6}}); },
+         L"第 2 项的值缺失，记录到此结束"},
+        {"text with fewer pieces than its count",
+         [] { return rawRecord({{1070, 1}, {1071, 5}, {1070, 6}, {1071, 3}, {1000, 0, L"a"}}); },
+         L"第 2 项的文字段数少于其计数"},
+        {"value of the wrong group", [] { return rawRecord({{1070, 1}, {1040, 5}}); }, L"第 1 项的值组码不对 (1040)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AcDbObjectId id = pline();
+        storeRawChain(id, c.chain());
+        std::string hex;
+        {
+            AcDbObjectPointer<AcDbEntity> entity(id, AcDb::kForRead);
+            hex = entity->getHandle().toHex();
+        }
+        KorOutputCapture printed;
+        readItems(id, {VQItemType::kInt, VQItemType::kString});
+        readItems(id, {VQItemType::kInt, VQItemType::kString});
+        EXPECT_EQ(printed.text(), L"\n对象 " + std::wstring(hex.begin(), hex.end()) + L" 的 KORAPPNAME 数据已损坏 (" +
+                                      c.problem + L")，只读取其中完好的部分。");
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/korspawn.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -90,14 +91,16 @@ TEST_F(DemoTest, TypicalRoadOnTheSampleFloor) {
         }
     }
     EXPECT_EQ(linkedPorts, 10);
-    // Source 33.0 dBm, 0.1 dB per metre, no splitter or coupler through
-    // loss set, a 5 dB coupler: 7.2 m + 5.6 m; 7.2 m + 11.4 m + 9.6 m; and
-    // 7.2 m + 11.4 m, 5 dB, 5.45 m.
+    // Source 33.0 dBm, 0.1 dB per metre of each cable measured from the
+    // insertion points of the devices it links, no splitter or coupler
+    // through loss set, a 5 dB coupler: 7.5 m + 5.92 m; 7.5 m + 12.02 m +
+    // 9.9 m; and 7.5 m + 12.02 m, 5 dB, 5.6 m.
+    const double feed = 7.5, splitterOffset = std::hypot(0.3, 0.1), toCoupler = 11.4 + splitterOffset + 0.3;
     std::sort(antennaLevels.begin(), antennaLevels.end());
     ASSERT_EQ(antennaLevels.size(), 3u);
-    EXPECT_NEAR(antennaLevels[0], 25.595, 1e-9);
-    EXPECT_NEAR(antennaLevels[1], 30.18, 1e-9);
-    EXPECT_NEAR(antennaLevels[2], 31.72, 1e-9);
+    EXPECT_NEAR(antennaLevels[0], 33.0 - 0.1 * (feed + toCoupler + 5.6) - 5.0, 1e-9);
+    EXPECT_NEAR(antennaLevels[1], 33.0 - 0.1 * (feed + toCoupler + 9.9), 1e-9);
+    EXPECT_NEAR(antennaLevels[2], 33.0 - 0.1 * (feed + 5.6 + splitterOffset), 1e-9);
 }
 
 }  // namespace

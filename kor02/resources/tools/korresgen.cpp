@@ -158,9 +158,26 @@ Rgb deviceButton(double x, double y, int ports, Rgb fill) {
     return kFace;
 }
 
-Rgb antennaButton(double x, double y, Rgb signal) {
-    if (std::fabs(x - 0.5) < 0.07 && y > 0.45) return kInk;
-    if (onSignalArc(x, y, 0.5, 0.45, 0.18, 0.06, 2)) return signal;
+// A coupler: a box on its through line, the coupled port leaving the box on
+// the side (sx, sy) points to (y grows downwards); the through line runs
+// across that direction.
+Rgb couplerButton(double x, double y, double sx, double sy) {
+    const bool box = x > 0.3 && x < 0.7 && y > 0.3 && y < 0.7;
+    const bool edge = box && (x < 0.36 || x > 0.64 || y < 0.36 || y > 0.64);
+    if (edge) return kInk;
+    if (box) return Rgb{240, 180, 120};
+    const double along = (x - 0.5) * sx + (y - 0.5) * sy;      // towards the coupled port
+    const double across = (x - 0.5) * -sy + (y - 0.5) * sx;    // along the through line
+    if (std::fabs(along) < 0.06) return kInk;                   // the through line
+    if (along > 0.2 && std::fabs(across) < 0.06) return kInk;   // the coupled port
+    return kFace;
+}
+
+// A directional antenna: a mast sending its beam to the right only.
+Rgb directionalAntennaButton(double x, double y, Rgb signal) {
+    if (std::fabs(x - 0.3) < 0.07 && y > 0.3 && y < 0.9) return kInk;
+    const double dx = x - 0.3, dy = y - 0.4, d = std::hypot(dx, dy);
+    if (dx > 0 && std::fabs(dy) < dx * 0.8 && (std::fabs(d - 0.28) < 0.06 || std::fabs(d - 0.5) < 0.06)) return signal;
     return kFace;
 }
 
@@ -169,22 +186,22 @@ struct Button {
     Painter paint;
 };
 
+// One button per name the host's menus ask for, each after the placement
+// command it starts: cpt, gf2, gf3, gf4, line12, line78, oht, ohr, ohb, ohl
+// and the directional antenna of tx1.
 const std::vector<Button>& toolbarButtons() {
     static const std::vector<Button> buttons = {
-        {"CPT", [](double x, double y) { return std::hypot(x - 0.5, y - 0.5) < 0.25 ? kInk : kFace; }},
-        {"LINE12", [](double x, double y) { return cableButton(x, y, Rgb{200, 30, 30}, 0.08); }},
-        {"LINE78", [](double x, double y) { return cableButton(x, y, Rgb{230, 200, 20}, 0.14); }},
-        {"LINET", [](double x, double y) { return cableButton(x, y, Rgb{30, 160, 30}, 0.05); }},
+        {"CP", [](double x, double y) { return std::hypot(x - 0.5, y - 0.5) < 0.25 ? kInk : kFace; }},
         {"GF2", [](double x, double y) { return deviceButton(x, y, 2, Rgb{150, 190, 240}); }},
         {"GF3", [](double x, double y) { return deviceButton(x, y, 3, Rgb{150, 190, 240}); }},
         {"GF4", [](double x, double y) { return deviceButton(x, y, 4, Rgb{150, 190, 240}); }},
-        {"OHT", [](double x, double y) { return deviceButton(x, y, 1, Rgb{240, 180, 120}); }},
-        {"TX", [](double x, double y) { return antennaButton(x, y, Rgb{230, 120, 20}); }},
-        {"OGSM", [](double x, double y) { return deviceButton(x, y, 0, Rgb{200, 40, 40}); }},
-        {"GFGSM", [](double x, double y) {
-             const bool triangle = x > 0.25 && x < 0.75 && std::fabs(y - 0.5) < (0.75 - x) * 0.6;
-             return triangle ? Rgb{40, 120, 200} : (std::fabs(y - 0.5) < 0.06 ? kInk : kFace);
-         }},
+        {"LINE2", [](double x, double y) { return cableButton(x, y, Rgb{200, 30, 30}, 0.08); }},
+        {"LINE78", [](double x, double y) { return cableButton(x, y, Rgb{230, 200, 20}, 0.14); }},
+        {"OH1", [](double x, double y) { return couplerButton(x, y, 0, -1); }},
+        {"OH2", [](double x, double y) { return couplerButton(x, y, 1, 0); }},
+        {"OH3", [](double x, double y) { return couplerButton(x, y, 0, 1); }},
+        {"OH4", [](double x, double y) { return couplerButton(x, y, -1, 0); }},
+        {"TX1", [](double x, double y) { return directionalAntennaButton(x, y, Rgb{230, 120, 20}); }},
     };
     return buttons;
 }

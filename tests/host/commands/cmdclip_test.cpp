@@ -1,7 +1,7 @@
-// COPYCLIP and PASTECLIP: entities go to the clipboard with what they need
-// from their drawing (layers, applications, block definitions, whole
-// groups) and come back at an insertion point, in the same drawing or in a
-// new empty one after the source drawing is gone.
+// COPYCLIP, CUTCLIP and PASTECLIP: entities go to the clipboard with what
+// they need from their drawing (layers, applications, block definitions,
+// whole groups) and come back at an insertion point, in the same drawing or
+// in a new empty one after the source drawing is gone.
 #include "cmdfixture.h"
 
 #include "host/db/dbtables.h"
@@ -114,6 +114,15 @@ TEST_F(ClipCommands, PasteIntoTheSameDrawingAndAnEmptyClipboard) {
                              L"start PASTECLIP|cancel PASTECLIP");
     ASSERT_EQ(added().length(), 1);
     EXPECT_TRUE(near(xdataPoints(added()[0]).world, {5, 50, 0}));
+
+    // CUTCLIP takes the line out of the drawing; it pastes back as a copy.
+    log.events.clear();
+    r = run({L"CUTCLIP", L"5,0", L"", L"PASTECLIP", L"0,-50"});
+    ASSERT_TRUE(r.ok()) << r;
+    EXPECT_EQ(log.summary(), L"start CUTCLIP|end CUTCLIP|erased LINE|start PASTECLIP|appended LINE|end PASTECLIP");
+    EXPECT_TRUE(isErased(line));
+    ASSERT_EQ(added().length(), 2);
+    EXPECT_TRUE(near(xdataPoints(added()[1]).world, {5, -50, 0}));
 }
 
 }  // namespace

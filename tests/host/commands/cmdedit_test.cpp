@@ -1,9 +1,12 @@
 // The editing commands run from script lines on the small fixture drawing:
 // what each does to the drawing, the order in which the reactors hear the
-// command and its changes, the previous selection it leaves, cancelling,
-// copies with extended data and groups, grip stretching and a transparent
-// command inside another.
+// command and its changes (erasures once the command has ended), the
+// previous selection it leaves, cancelling, copies with extended data,
+// groups and handles translated to the copies, grip stretching and a
+// transparent command inside another.
 #include "cmdfixture.h"
+#include "host/ed/edwin.h"
+#include "host/render/render.h"
 
 #include <functional>
 
@@ -107,7 +110,7 @@ TEST_F(CommandEffects, EachCommandChangesTheDrawingBetweenItsReactorEvents) {
              EXPECT_TRUE(sameIds(korEdPreviousSelection(), {t.line}));
          }},
         {"MIRROR erasing the source", script(L"MIRROR", kLine, {L"0,5", L"10,5", L"Y"}),
-         L"start MIRROR|appended LINE|erased LINE|end MIRROR",
+         L"start MIRROR|appended LINE|end MIRROR|erased LINE",
          [](CommandTest& t) {
              ASSERT_EQ(t.added().length(), 1);
              EXPECT_TRUE(t.isErased(t.line));
@@ -141,16 +144,16 @@ TEST_F(CommandEffects, EachCommandChangesTheDrawingBetweenItsReactorEvents) {
              const AcGePoint3d expected[] = {{50, 0, 0}, {80, 0, 0}, {20, 10, 0}, {50, 10, 0}, {80, 10, 0}};
              for (int i = 0; i < 5; ++i) EXPECT_TRUE(near(centreOf(made[i]), expected[i])) << i;
          }},
-        {"ERASE", script(L"ERASE", kLine, {}), L"start ERASE|erased LINE|end ERASE",
+        {"ERASE", script(L"ERASE", kLine, {}), L"start ERASE|end ERASE|erased LINE",
          [](CommandTest& t) {
              EXPECT_TRUE(t.isErased(t.line));
              EXPECT_TRUE(sameIds(korEdPreviousSelection(), {t.line}));
          }},
         {"ERASE of the previous selection", {L"MOVE", L"W", L"-1,-3", L"23,3", L"", L"0,0", L"0,0", L"ERASE", L"P", L""},
-         L"start MOVE|modified LINE|modified CIRCLE|end MOVE|start ERASE|erased LINE|erased CIRCLE|end ERASE",
+         L"start MOVE|modified LINE|modified CIRCLE|end MOVE|start ERASE|end ERASE|erased LINE|erased CIRCLE",
          [](CommandTest& t) { EXPECT_TRUE(t.isErased(t.line) && t.isErased(t.circle)); }},
         {"EXPLODE of a block reference", script(L"EXPLODE", {L"31,0", L""}, {}),
-         L"start EXPLODE|appended LINE*4|appended CIRCLE|erased INSERT|end EXPLODE",
+         L"start EXPLODE|appended LINE*4|appended CIRCLE|end EXPLODE|erased INSERT",
          [](CommandTest& t) {
              EXPECT_TRUE(t.isErased(t.insert));
              const AcDbObjectIdArray pieces = t.added();
@@ -160,7 +163,7 @@ TEST_F(CommandEffects, EachCommandChangesTheDrawingBetweenItsReactorEvents) {
              EXPECT_TRUE(sameIds(korEdPreviousSelection(), pieces));
          }},
         {"EXPLODE of a polyline", script(L"EXPLODE", {L"5,10", L""}, {}),
-         L"start EXPLODE|appended LINE*2|erased LWPOLYLINE|end EXPLODE",
+         L"start EXPLODE|appended LINE*2|end EXPLODE|erased LWPOLYLINE",
          [](CommandTest& t) {
              EXPECT_TRUE(t.isErased(t.pline));
              ASSERT_EQ(t.added().length(), 2);
@@ -180,7 +183,7 @@ TEST_F(CommandEffects, EachCommandChangesTheDrawingBetweenItsReactorEvents) {
              EXPECT_TRUE(near(endOf(made[1]), {10, 40, 0}));
          }},
         {"LINE closed after an undo", {L"LINE", L"0,30", L"10,30", L"20,30", L"U", L"10,40", L"C"},
-         L"start LINE|appended LINE*2|erased LINE|appended LINE*2|end LINE",
+         L"start LINE|appended LINE*4|end LINE|erased LINE",
          [](CommandTest& t) {
              const AcDbObjectIdArray made = t.added();
              ASSERT_EQ(made.length(), 3);
@@ -233,6 +236,29 @@ TEST_F(CommandTest, ZoomChangesTheViewOnly) {
     EXPECT_EQ(log.summary(), L"start ZOOM|end ZOOM");
 }
 
+// ZOOM Extents shows what the exported picture frames: the extents of what
+// is drawn, so an invisible attribute definition far away is left out.
+TEST_F(CommandTest, ZoomExtentsShowsWhatIsDrawn) {
+    auto* far = new AcDbAttributeDefinition(AcGePoint3d(-1e6, -1e6, 0), L"500", L"XVALUE", L"");
+    far->setInvisible(true);
+    appendToModelSpace(drawing, far);
+    const KorHostRun r = run({L"ZOOM", L"E"});
+    EXPECT_TRUE(r.ok()) << r;
+    const std::optional<KorWorldWindow> drawn = korDrawingExtents(drawing);
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(drawn->corner1.x, -5.0);
+    AcGePoint3d lower, upper;
+    korEdViewExtents(lower, upper);
+    // The view holds the extents and fits them on one side.
+    EXPECT_LE(lower.x, drawn->corner1.x + 1e-6);
+    EXPECT_LE(lower.y, drawn->corner1.y + 1e-6);
+    EXPECT_GE(upper.x, drawn->corner2.x - 1e-6);
+    EXPECT_GE(upper.y, drawn->corner2.y - 1e-6);
+    const bool fitsWidth = std::abs((upper.x - lower.x) - (drawn->corner2.x - drawn->corner1.x)) < 1e-6;
+    const bool fitsHeight = std::abs((upper.y - lower.y) - (drawn->corner2.y - drawn->corner1.y)) < 1e-6;
+    EXPECT_TRUE(fitsWidth || fitsHeight);
+}
+
 TEST_F(CommandTest, ListPrintsTheEntityWithItsExtendedData) {
     const KorHostRun r = run(script(L"LIST", kLine, {}));
     EXPECT_TRUE(r.ok()) << r;
@@ -283,8 +309,14 @@ TEST_F(CommandTest, CopyUndoTakesBackTheLastCopy) {
     const KorHostRun undone = run(script(L"COPY", kLine, {L"0,0", L"0,20", L"U", L"U", L""}));
     EXPECT_TRUE(undone.ok()) << undone;
     EXPECT_TRUE(undone.contains(L"Everything has been undone.")) << undone;
-    EXPECT_EQ(log.summary(), L"start COPY|appended LINE|erased LINE|end COPY");
+    EXPECT_EQ(log.summary(), L"start COPY|appended LINE|end COPY|erased LINE");
     EXPECT_EQ(added().length(), 2);
+
+    // A command run inside it does not announce the copy's erasure before
+    // COPY itself has ended.
+    log.events.clear();
+    EXPECT_TRUE(run(script(L"COPY", kLine, {L"0,0", L"0,20", L"U", L"'ZOOM", L"E", L""})).ok());
+    EXPECT_EQ(log.summary(), L"start COPY|appended LINE|start ZOOM|end ZOOM|end COPY|erased LINE");
 }
 
 // The groups of the drawing as lists of member ids, by dictionary order.
@@ -394,6 +426,149 @@ TEST_F(CommandTest, CopiesOfABlockReferenceCarryTheirOwnAttributes) {
     EXPECT_TRUE(near(attributesOf(insert)[0].position, {31, 1, 0}));
 }
 
+// The 1005 handles of an entity's KORAPP data, in order.
+std::vector<AcDbHandle> xdataHandles(AcDbObjectId id) {
+    std::vector<AcDbHandle> out;
+    AcDbObjectPointer<AcDbEntity> ent(id, AcDb::kForRead, true);
+    if (!ent) return out;
+    resbuf* xd = ent->xData(L"KORAPP");
+    for (const resbuf* rb = xd; rb; rb = rb->rbnext)
+        if (rb->restype == 1005) out.push_back(AcDbHandle::fromHex(korEdToUtf8(rb->resval.rstring)));
+    acutRelRb(xd);
+    return out;
+}
+
+// Every copying command copies a record's handles through the copy's id
+// map: a handle naming an object copied in the same operation (an entity,
+// a block reference's attribute, a whole group) names its copy, a handle
+// naming an object left behind stays.
+TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
+    AcDbObjectId attribute, pair;
+    {
+        AcDbObjectPointer<AcDbBlockReference> ref(insert, AcDb::kForWrite);
+        auto* att = new AcDbAttribute(AcGePoint3d(31, 1, 0), L"A-1", L"CODE");
+        ASSERT_EQ(ref->appendAttribute(attribute, att), Acad::eOk);
+        att->close();
+    }
+    {
+        AcDbDictionary* groups = nullptr;
+        ASSERT_EQ(drawing->getGroupDictionary(groups, AcDb::kForRead), Acad::eOk);
+        ASSERT_EQ(groups->getAt(L"PAIR", pair), Acad::eOk);
+        groups->close();
+    }
+    auto hex = [](AcDbObjectId id) { return korEdFromUtf8(id.handle().toHex()); };
+    {
+        const std::wstring c = hex(circle), a = hex(attribute), g = hex(pair), p = hex(pline), self = hex(line);
+        resbuf* xd = acutBuildList(1001, L"KORAPP", 1005, c.c_str(), 1005, a.c_str(), 1005, g.c_str(), 1005,
+                                   p.c_str(), 1005, self.c_str(), 1005, L"0", 0);
+        AcDbObjectPointer<AcDbEntity> ent(line, AcDb::kForWrite);
+        ASSERT_EQ(ent->setXData(xd), Acad::eOk);
+        acutRelRb(xd);
+    }
+    const std::vector<std::wstring> threeOfFour = {L"W", L"-1,-3", L"33,3", L""};  // all but the polyline
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> lines;
+    };
+    const Row rows[] = {
+        {"COPY", script(L"COPY", threeOfFour, {L"0,0", L"0,50", L""})},
+        {"ARRAY", script(L"ARRAY", threeOfFour, {L"1", L"2", L"100"})},
+        {"MIRROR keeping the sources", script(L"MIRROR", threeOfFour, {L"0,-10", L"10,-10", L"N"})},
+        {"COPYCLIP and PASTECLIP", {L"COPYCLIP", L"W", L"-1,-3", L"33,3", L"", L"PASTECLIP", L"0,100"}},
+        {"MIRROR erasing the sources", script(L"MIRROR", threeOfFour, {L"0,-10", L"10,-10", L"Y"})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const AcDbObjectIdArray before = added();
+        const KorHostRun r = run(row.lines);
+        ASSERT_TRUE(r.ok()) << r;
+        AcDbObjectIdArray made;
+        for (const AcDbObjectId& id : added())
+            if (!before.contains(id)) made.append(id);
+        ASSERT_EQ(made.length(), 3);  // the line's, the circle's and the reference's copies
+        const std::vector<AttributeInfo> atts = attributesOf(made[2]);
+        ASSERT_EQ(atts.size(), 1u);
+        AcDbObjectId newGroup;
+        {
+            AcDbObjectPointer<AcDbEntity> ent(made[0], AcDb::kForRead);
+            ASSERT_EQ(ent->persistentReactors().length(), 1);
+            newGroup = ent->persistentReactors()[0];
+            AcDbObjectPointer<AcDbGroup> g(newGroup, AcDb::kForRead);
+            AcDbObjectIdArray members;
+            g->allEntityIds(members);
+            EXPECT_TRUE(sameIds(members, {made[0], made[1]}));
+        }
+        const std::vector<AcDbHandle> expected = {made[1].handle(), atts[0].id.handle(), newGroup.handle(),
+                                                  pline.handle(), made[0].handle(), AcDbHandle()};
+        EXPECT_EQ(xdataHandles(made[0]), expected);
+        // The source's record is untouched.
+        EXPECT_EQ(xdataHandles(line), (std::vector<AcDbHandle>{circle.handle(), attribute.handle(), pair.handle(),
+                                                                pline.handle(), line.handle(), AcDbHandle()}));
+    }
+}
+
+// A listener that ignores what it hears while a command runs, as a module
+// keeps its data objects quiet while the host's commands edit, and hears
+// again once the command has ended.
+class QuietWhileCommandsRun : public AcEditorReactor, public AcDbDatabaseReactor {
+public:
+    void commandWillStart(const wchar_t*) override { ++depth; }
+    void commandEnded(const wchar_t*) override { --depth; }
+    void commandCancelled(const wchar_t*) override { --depth; }
+    void commandFailed(const wchar_t*) override { --depth; }
+    void objectErased(const AcDbDatabase*, const AcDbObject* obj, bool erased) override {
+        if (depth == 0 && erased && AcDbEntity::cast(obj)) heard.push_back(obj->objectId());
+    }
+    int depth = 0;
+    std::vector<AcDbObjectId> heard;
+};
+
+// Every way a host command erases an entity (ERASE, EXPLODE, MIRROR of the
+// sources, CUTCLIP, undoing a copy or a segment it drew) reaches such a
+// listener: once for each entity, after the command has ended.
+TEST_F(CommandTest, EveryKindOfEraseIsHeardOnceTheCommandHasEnded) {
+    const struct {
+        const char* name;
+        std::vector<std::wstring> lines;
+        int erased;
+    } rows[] = {
+        {"ERASE", script(L"ERASE", kLineAndCircle, {}), 2},
+        {"EXPLODE of a polyline", script(L"EXPLODE", {L"5,10", L""}, {}), 1},
+        {"EXPLODE of a block reference", script(L"EXPLODE", {L"31,0", L""}, {}), 1},
+        {"MIRROR erasing the source", script(L"MIRROR", kLine, {L"0,5", L"10,5", L"Y"}), 1},
+        {"CUTCLIP", script(L"CUTCLIP", kLineAndCircle, {}), 2},
+        {"COPY with its copy undone", script(L"COPY", kLine, {L"0,0", L"0,20", L"U", L""}), 1},
+        {"LINE with a segment undone", {L"LINE", L"0,30", L"10,30", L"20,30", L"U", L""}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        QuietWhileCommandsRun listener;
+        drawing->addReactor(&listener);
+        acedEditor->addReactor(&listener);
+        const KorHostRun r = run(row.lines);
+        acedEditor->removeReactor(&listener);
+        drawing->removeReactor(&listener);
+        EXPECT_TRUE(r.ok()) << r;
+        // What was heard is what is erased now, each once, in drawing order.
+        std::vector<AcDbObjectId> erased;
+        {
+            AcDbObjectPointer<AcDbBlockTableRecord> ms(drawing->modelSpaceId(), AcDb::kForRead);
+            for (const AcDbObjectId& id : ms->entityIds())
+                if (id.isErased()) erased.push_back(id);
+        }
+        EXPECT_EQ(erased.size(), static_cast<size_t>(row.erased));
+        EXPECT_EQ(listener.heard, erased);
+    }
+    // Outside any command the erase is heard at once.
+    QuietWhileCommandsRun listener;
+    drawing->addReactor(&listener);
+    EXPECT_EQ(korcmd::eraseEntities({pline}), 1);
+    drawing->removeReactor(&listener);
+    EXPECT_EQ(listener.heard, std::vector<AcDbObjectId>{pline});
+}
+
 TEST_F(CommandTest, TransparentZoomDuringMove) {
     AcGePoint3d before1, before2, after1, after2;
     korEdViewExtents(before1, before2);
@@ -412,7 +587,7 @@ TEST_F(CommandTest, TransparentZoomDuringMove) {
     // ... and at the selection prompt.
     log.events.clear();
     EXPECT_TRUE(run({L"ERASE", L"'ZOOM", L"E", L"P", L""}).ok());
-    EXPECT_EQ(log.summary(), L"start ERASE|start ZOOM|end ZOOM|erased LINE|end ERASE");
+    EXPECT_EQ(log.summary(), L"start ERASE|start ZOOM|end ZOOM|end ERASE|erased LINE");
 }
 
 TEST_F(CommandTest, AcedCommandRunsAHostCommandWithTheSameEvents) {

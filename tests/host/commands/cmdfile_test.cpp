@@ -32,7 +32,7 @@ TEST_F(FileCommands, SaveAsThenSaveWriteTheDrawingAndOpenReadsItBack) {
     log.events.clear();
     r = run({L"ERASE", L"5,0", L"", L"SAVE"});
     ASSERT_TRUE(r.ok()) << r;
-    EXPECT_EQ(log.summary(), L"start ERASE|erased LINE|end ERASE|start SAVE|end SAVE");
+    EXPECT_EQ(log.summary(), L"start ERASE|end ERASE|erased LINE|start SAVE|end SAVE");
     EXPECT_EQ(dxfSummary(readFile(file)).entityCounts.count("ENTITIES/LINE"), 0u);
 
     log.events.clear();

@@ -143,6 +143,51 @@ TEST_F(DbOpen, NotificationsOnlyAfterAChange) {
     db->removeReactor(&rec);
 }
 
+// Held erase notifications come later, in order, each object open for read
+// while the reactors hear of it; a partial send leaves the first ones held.
+TEST_F(DbOpen, HeldErasuresAreSentLaterInOrder) {
+    const AcDbObjectId second = korAddTestBox(db.get(), 5, 5, 6, 6);
+    struct Heard : AcDbDatabaseReactor {
+        std::vector<std::pair<AcDbObjectId, bool>> events;
+        bool openForRead = true;
+        void objectErased(const AcDbDatabase*, const AcDbObject* o, bool erased) override {
+            events.emplace_back(o->objectId(), erased);
+            openForRead = openForRead && o->isReadEnabled() && !o->isWriteEnabled();
+        }
+    } heard;
+    db->addReactor(&heard);
+    auto erase = [](AcDbObjectId id, bool erasing) {
+        AcDbObjectPointer<KorTestBox> b(id, AcDb::kForWrite, true);
+        return b->erase(erasing);
+    };
+    {
+        const KorHeldErasures held(db.get());
+        ASSERT_EQ(erase(box, true), Acad::eOk);
+        {
+            const KorHeldErasures nested(db.get());
+            ASSERT_EQ(erase(second, true), Acad::eOk);
+        }
+        ASSERT_EQ(erase(box, false), Acad::eOk);
+    }
+    EXPECT_TRUE(heard.events.empty());
+    EXPECT_EQ(db->heldErasureCount(), 3u);
+    // The spatial index does not wait: the erased box is out of it at once.
+    EXPECT_EQ(db->entitiesCrossing({4, 4, 0}, {7, 7, 0}).length(), 0);
+
+    db->sendHeldErasures(1);
+    EXPECT_EQ(heard.events, (std::vector<std::pair<AcDbObjectId, bool>>{{second, true}, {box, false}}));
+    db->sendHeldErasures();
+    EXPECT_EQ(heard.events.back(), std::make_pair(box, true));
+    EXPECT_EQ(db->heldErasureCount(), 0u);
+    EXPECT_TRUE(heard.openForRead);
+    EXPECT_EQ(db->openObjectCount(), 0);
+    // Without a hold the notification comes at once.
+    ASSERT_EQ(erase(box, true), Acad::eOk);
+    EXPECT_EQ(heard.events.back(), std::make_pair(box, true));
+    EXPECT_EQ(heard.events.size(), 4u);
+    db->removeReactor(&heard);
+}
+
 TEST_F(DbOpen, ModifiedOnlyWhenAWriteEndsAfterAChange) {
     enum Act { kOpenRead, kOpenWrite, kChange, kUp, kDown, kErase, kClose };
     struct Row {

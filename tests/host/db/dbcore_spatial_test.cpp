@@ -1,6 +1,7 @@
 // The spatial index over model-space extents: window, crossing and nearest
-// queries, and the index following every change (append, modify, erase,
-// unerase, a block definition's content, a reference's attributes).
+// queries, the index following every change (append, modify, erase,
+// unerase, a block definition's content, a reference's attributes), and the
+// crossing test by each entity's own geometry.
 #include "dbcore_testent.h"
 #include "host/db/dbents.h"
 
@@ -180,6 +181,76 @@ TEST_F(DbSpatial, AnEntityOwningItselfDoesNotLoop) {
     }
     // Not in model space any more: out of the index, and nothing hangs.
     EXPECT_EQ(crossing(-1, -1, 4, 2), (std::vector<AcDbObjectId>{b, c}));
+}
+
+// A crossing window takes what lies inside it or whose own geometry meets
+// its boundary: a window inside a room leaves the room's outline alone,
+// though it lies inside the outline's extents.
+TEST(DbCrossing, TakesEntitiesByTheirOwnGeometry) {
+    AcDbDatabase db;
+    auto add = [&](AcDbEntity* ent) {
+        AcDbObjectPointer<AcDbBlockTableRecord> ms(db.modelSpaceId(), AcDb::kForWrite);
+        AcDbObjectId id;
+        EXPECT_EQ(ms->appendAcDbEntity(id, ent), Acad::eOk);
+        ent->close();
+        return id;
+    };
+    // A 100 x 100 room whose right edge bulges out to x 150.
+    auto* outline = new AcDbPolyline();
+    for (const AcGePoint2d& p : {AcGePoint2d(0, 0), AcGePoint2d(100, 0), AcGePoint2d(100, 100), AcGePoint2d(0, 100)})
+        outline->addVertexAt(outline->numVerts(), p);
+    outline->setBulgeAt(1, 1.0);
+    outline->setClosed(true);
+    const AcDbObjectId room = add(outline);
+    const AcDbObjectId line = add(new AcDbLine({200, 0, 0}, {300, 100, 0}));
+    const AcDbObjectId arc = add(new AcDbArc({500, 0, 0}, 50.0, 0.0, kge::kPi));  // the upper half
+    const AcDbObjectId circle = add(new AcDbCircle({700, 0, 0}, AcGeVector3d::kZAxis, 50.0));
+    const AcDbObjectId text = add(new AcDbText({900, 0, 0}, L"ABCD", AcDbObjectId::kNull, 10.0));
+    auto* def = new AcDbBlockTableRecord();
+    ASSERT_EQ(def->setName(L"RING"), Acad::eOk);
+    AcDbObjectId defId;
+    {
+        AcDbObjectPointer<AcDbBlockTable> table(db.blockTableId(), AcDb::kForWrite);
+        ASSERT_EQ(table->add(defId, def), Acad::eOk);
+    }
+    auto* ring = new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 10.0);
+    ASSERT_EQ(def->appendAcDbEntity(ring), Acad::eOk);
+    ring->close();
+    def->close();
+    const AcDbObjectId ref = add(new AcDbBlockReference({1100, 0, 0}, defId));
+
+    struct Row {
+        const char* name;
+        double x0, y0, x1, y1;
+        std::vector<AcDbObjectId> expected;
+    };
+    const std::vector<Row> rows = {
+        {"inside the room, off its edges", 20, 20, 40, 40, {}},
+        {"across the room's left edge", -5, 40, 5, 60, {room}},
+        {"inside the bulge, off its arc", 110, 40, 120, 60, {}},
+        {"across the bulge's arc", 145, 45, 155, 55, {room}},
+        {"in the line's box, beside it", 270, 0, 290, 20, {}},
+        {"across the line", 240, 30, 260, 50, {line}},
+        {"round the whole line", 190, -10, 310, 110, {line}},
+        {"a corner on the line's end", 300, 100, 310, 110, {line}},
+        {"under the arc, at its centre", 490, 0, 510, 10, {}},
+        {"round the arc's end", 548, -2, 552, 2, {arc}},
+        {"across the arc's top", 495, 45, 505, 55, {arc}},
+        {"inside the circle", 690, -10, 710, 10, {}},
+        {"across the circle", 745, -5, 755, 5, {circle}},
+        {"inside the text's box", 905, 2, 910, 8, {text}},
+        {"across the text's box", 920, 5, 930, 20, {text}},
+        {"inside the block's ring: by the reference's extents", 1095, -5, 1105, 5, {ref}},
+        {"round everything, in creation order", -10, -60, 1200, 110, {room, line, arc, circle, text, ref}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const AcDbObjectIdArray found = db.entitiesCrossing({r.x0, r.y0, 0}, {r.x1, r.y1, 0});
+        EXPECT_EQ(std::vector<AcDbObjectId>(found.begin(), found.end()), r.expected);
+        // The corners may come the other way round.
+        const AcDbObjectIdArray swapped = db.entitiesCrossing({r.x1, r.y1, 0}, {r.x0, r.y0, 0});
+        EXPECT_EQ(std::vector<AcDbObjectId>(swapped.begin(), swapped.end()), r.expected);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // transforms move 1011 world points (and 1012/1013/1041/1042) while 1010
 // points stay.
 #include "dbcore_testent.h"
+#include "host/db/database.h"
 #include "host/db/dbents.h"
 #include "host/db/resbuf.h"
 
@@ -10,7 +11,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -44,6 +47,75 @@ TEST(DbResbuf, BuildCopyAndFree) {
     EXPECT_STREQ(copy->resval.rstring, L"INSERT");
     acutRelRb(copy);
     EXPECT_EQ(acutBuildList(RTSTR, L"a", 4999, 1, 0), nullptr);  // unknown type
+}
+
+// Whether two chains hold the same nodes and values, binary bytes included.
+::testing::AssertionResult SameChains(const resbuf* a, const resbuf* b) {
+    for (int i = 0; a || b; a = a->rbnext, b = b->rbnext, ++i) {
+        if (!a || !b) return ::testing::AssertionFailure() << "lengths differ at node " << i;
+        if (a->restype != b->restype) return ::testing::AssertionFailure() << "type at node " << i;
+        bool same = true;
+        switch (korRbKind(a->restype)) {
+        case KorRbKind::kString: same = std::wstring_view(a->resval.rstring) == b->resval.rstring; break;
+        case KorRbKind::kBinary:
+            same = a->resval.rbinary.clen == b->resval.rbinary.clen &&
+                   std::string_view(a->resval.rbinary.buf, a->resval.rbinary.clen) ==
+                       std::string_view(b->resval.rbinary.buf, b->resval.rbinary.clen);
+            break;
+        default: same = std::memcmp(&a->resval, &b->resval, sizeof a->resval) == 0; break;
+        }
+        if (!same) return ::testing::AssertionFailure() << "value at node " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A chain held in one block is the chain korGroupsToRb makes of the same
+// groups, node for node, and reads back to the same groups.
+TEST(DbResbuf, BlockChainsAreTheChainsOfTheGroups) {
+    const AcDbDxfGroups groups = {
+        {1001, "KORAPPNAME"},     {1000, "CKorNote"},  {1070, "1"},         {1011, "10.5"},
+        {1021, "-2"},             {1031, "0"},         {1040, "1.5707963267948966"},
+        {1000, "a text well beyond the short-string buffer of both string types, 多字节文字"},
+        {1071, "70000"},          {1005, "1A2F"},      {1004, "00FF7f10"},  {1010, "1"},
+        {1020, "2"},              {1022, "9"},         {1000, ""},          {1042, "-0.25"},
+    };
+    resbuf* heap = korGroupsToRb(groups);
+    KorRbBlock block(groups);
+    EXPECT_TRUE(SameChains(block.chain(), heap));
+    AcDbDxfGroups back;
+    ASSERT_EQ(korRbToGroups(block.chain(), back), Acad::eOk);
+    AcDbDxfGroups fromHeap;
+    ASSERT_EQ(korRbToGroups(heap, fromHeap), Acad::eOk);
+    ASSERT_EQ(back.size(), fromHeap.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].code, fromHeap[i].code) << i;
+        EXPECT_EQ(back[i].text, fromHeap[i].text) << i;
+    }
+    acutRelRb(heap);
+    EXPECT_EQ(KorRbBlock(AcDbDxfGroups{}).chain(), nullptr);
+}
+
+// Nodes added one by one, far more than the block first holds, keep their
+// texts; the chain stays whole when the block is moved.
+TEST(DbResbuf, BlockBuiltNodeByNode) {
+    KorRbBlock block;
+    for (int i = 0; i < 300; ++i) {
+        resbuf* rb = block.add(i % 2 ? 1000 : 1071);
+        if (i % 2)
+            block.setString(rb, (L"piece " + std::to_wstring(i)).c_str());
+        else
+            rb->resval.rlong = i;
+    }
+    block.chain();
+    KorRbBlock moved = std::move(block);
+    int i = 0;
+    for (const resbuf* rb = moved.chain(); rb; rb = rb->rbnext, ++i) {
+        if (i % 2)
+            EXPECT_EQ(std::wstring(rb->resval.rstring), L"piece " + std::to_wstring(i));
+        else
+            EXPECT_EQ(rb->resval.rlong, i);
+    }
+    EXPECT_EQ(i, 300);
 }
 
 class DbXData : public KorTestBoxDatabase {};

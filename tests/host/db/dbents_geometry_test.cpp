@@ -56,8 +56,14 @@ TEST(DbEntsIntersect, PolylineWithOtherCurves) {
          AcDb::kOnBothOperands, {}},
         {"both extended meet at both open edges", [] { return new AcDbLine({-5, -5, 0}, {-5, 5, 0}); },
          AcDb::kExtendBoth, {{-5, 0, 0}, {-5, 10, 0}}},
-        {"collinear overlap gives the overlap's ends", [] { return new AcDbLine({5, 0, 0}, {15, 0, 0}); },
-         AcDb::kOnBothOperands, {{5, 0, 0}, {10, 0, 0}}},
+        {"a collinear overlap gives no point; the next edge touches its end",
+         [] { return new AcDbLine({5, 0, 0}, {15, 0, 0}); }, AcDb::kOnBothOperands, {{10, 0, 0}}},
+        {"an overlap within one edge gives nothing", [] { return new AcDbLine({2, 0, 0}, {8, 0, 0}); },
+         AcDb::kOnBothOperands, {}},
+        {"collinear end to end: the touching point", [] { return new AcDbLine({0, 10, 0}, {-5, 10, 0}); },
+         AcDb::kOnBothOperands, {{0, 10, 0}}},
+        {"an extended collinear line overlaps: nothing but the touching edges",
+         [] { return new AcDbLine({2, 10, 0}, {3, 10, 0}); }, AcDb::kExtendArg, {{10, 10, 0}}},
         {"touching end", [] { return new AcDbLine({10, 10, 0}, {20, 20, 0}); }, AcDb::kOnBothOperands,
          {{10, 10, 0}}},
         {"circle across an edge", [] { return new AcDbCircle({10, 5, 0}, AcGeVector3d::kZAxis, 2.0); },
@@ -72,8 +78,8 @@ TEST(DbEntsIntersect, PolylineWithOtherCurves) {
          {{10, 3, 0}, {10, 7, 0}}},
         {"polyline crossing", [] { return makePline({{5, -5}, {5, 15}}); }, AcDb::kOnBothOperands,
          {{5, 0, 0}, {5, 10, 0}}},
-        {"polyline overlapping an edge", [] { return makePline({{10, 2}, {10, 4}, {12, 4}}); },
-         AcDb::kOnBothOperands, {{10, 2, 0}, {10, 4, 0}}},
+        {"polyline overlapping an edge meets it where it turns off",
+         [] { return makePline({{10, 2}, {10, 4}, {12, 4}}); }, AcDb::kOnBothOperands, {{10, 4, 0}}},
         {"xline runs both ways from its base", [] {
              auto* x = new AcDbXline();
              x->setBasePoint({5, 3, 0});
@@ -95,6 +101,37 @@ TEST(DbEntsIntersect, PolylineWithOtherCurves) {
         ASSERT_EQ(pl->intersectWith(other.get(), c.mode, pts), Acad::eOk);
         ASSERT_EQ(pts.length(), static_cast<int>(c.expected.size()));
         for (int i = 0; i < pts.length(); ++i) EXPECT_TRUE(near(pts[i], c.expected[i])) << i;
+    }
+}
+
+// Arcs of one circle share a part (no point) or touch end to end (each
+// touching point), also when one wraps round to the other's far end.
+TEST(DbEntsIntersect, ArcsOfOneCircle) {
+    const double q = kPi / 4.0;
+    struct Row {
+        const char* name;
+        AcGePoint3d center;
+        double radius, start, end;
+        std::vector<AcGePoint3d> expected;  // in order along the upper half
+    };
+    const std::vector<Row> rows = {
+        {"the same arc", {0, 0, 0}, 5, 0, kPi, {}},
+        {"a shared part", {0, 0, 0}, 5, 2 * q, 6 * q, {}},
+        {"the whole circle", {0, 0, 0}, 5, 0, 2 * kPi, {}},
+        {"touching at both ends", {0, 0, 0}, 5, kPi, 2 * kPi, {{5, 0, 0}, {-5, 0, 0}}},
+        {"touching at one end", {0, 0, 0}, 5, kPi, 6 * q, {{-5, 0, 0}}},
+        {"wrapping round to share both ends", {0, 0, 0}, 5, 3 * q, q, {}},
+        {"a smaller concentric arc", {0, 0, 0}, 3, 0, kPi, {}},
+        {"another circle's arc crossing", {5, 0, 0}, 5, 0, kPi, {{2.5, 2.5 * std::sqrt(3.0), 0}}},
+    };
+    const AcDbArc upper({0, 0, 0}, 5.0, 0.0, kPi);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const AcDbArc other(r.center, r.radius, r.start, r.end);
+        AcGePoint3dArray pts;
+        ASSERT_EQ(upper.intersectWith(&other, AcDb::kOnBothOperands, pts), Acad::eOk);
+        ASSERT_EQ(pts.length(), static_cast<int>(r.expected.size()));
+        for (int i = 0; i < pts.length(); ++i) EXPECT_TRUE(near(pts[i], r.expected[i])) << i;
     }
 }
 

@@ -137,7 +137,8 @@ TEST_P(DxfRoundTrip, SavedFileIsCompleteValidAndStable) {
 }
 
 // Every entity the drawing models moved away and back: the saved file has
-// every field of the original, reals to rounding.
+// every field of the original, reals to rounding (an entity's proxy
+// picture, which its class drops when it moves, aside).
 TEST_P(DxfRoundTrip, MovedThereAndBackKeepsEveryField) {
     if (!ezdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";
     const fs::path source = GetParam();
@@ -162,7 +163,7 @@ TEST_P(DxfRoundTrip, MovedThereAndBackKeepsEveryField) {
     KorDxfReport report;
     ASSERT_EQ(korWriteDxf(&db, saved, &report), Acad::eOk) << report.toString();
     std::string differences;
-    EXPECT_TRUE(ezdxfFieldsAgree(source, saved, differences, 1e-9)) << differences;
+    EXPECT_TRUE(ezdxfMovedFieldsAgree(source, saved, 1e-9, differences)) << differences;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip, testing::ValuesIn(fixtures()),

@@ -84,9 +84,11 @@ const SelectCase kSelect[] = {
     {"unknownMode", L"Q", {}, {}, noFilter, {}, RTERROR, {}},
     {"promptWindow", nullptr, {}, {}, noFilter, {L"W", L"-1,-1", L"12,12", L""}, RTNORM, {0, 3}},
     {"promptCrossingLowerCase", nullptr, {}, {}, noFilter, {L"c", L"9,-1", L"21,1", L""}, RTNORM, {0, 1}},
-    {"promptPointsInDrawingOrder", nullptr, {}, {}, noFilter, {L"50,55", L"5,0", L"5,0", L""}, RTNORM, {0, 2}},
+    {"promptPointsInPickOrder", nullptr, {}, {}, noFilter, {L"50,55", L"5,0", L"5,0", L""}, RTNORM, {2, 0}},
+    {"promptWindowAfterAPick", nullptr, {}, {}, noFilter, {L"50,55", L"W", L"-1,-1", L"12,12", L""}, RTNORM, {2, 0, 3}},
+    {"promptWindowKeepsEarlierPlaces", nullptr, {}, {}, noFilter, {L"5,5.5", L"50,55", L"C", L"-1,-1", L"21,4", L""}, RTNORM, {3, 2, 0, 1}},
     {"promptAllRemove", nullptr, {}, {}, noFilter, {L"ALL", L"R", L"5,0", L"50,55", L""}, RTNORM, {1, 3, 4}},
-    {"promptRemoveThenAdd", nullptr, {}, {}, noFilter, {L"ALL", L"R", L"5,0", L"A", L"5,0", L""}, RTNORM, {0, 1, 2, 3, 4}},
+    {"promptRemoveThenAddGoesLast", nullptr, {}, {}, noFilter, {L"ALL", L"R", L"5,0", L"A", L"5,0", L""}, RTNORM, {1, 2, 3, 4, 0}},
     {"promptLast", nullptr, {}, {}, noFilter, {L"L", L""}, RTNORM, {4}},
     {"promptFiltered", nullptr, {}, {}, types(L"CIRCLE"), {L"ALL", L""}, RTNORM, {2, 3}},
     {"promptRefusedAskedAgain", nullptr, {}, {}, noFilter, {L"bogus", L"5,0", L""}, RTNORM, {0}},
@@ -97,7 +99,7 @@ const SelectCase kSelect[] = {
 
 class SelectModes : public SelectionTest, public ::testing::WithParamInterface<SelectCase> {};
 
-TEST_P(SelectModes, SelectsInDrawingOrder) {
+TEST_P(SelectModes, SelectsInTheOrderOfAdding) {
     const SelectCase& c = GetParam();
     int rc = 0;
     std::vector<int> got;
@@ -133,7 +135,7 @@ TEST_F(SelectionTest, PreviousSelectionFollowsPromptedSelections) {
     });
     const KorHostRun r = run({L"PROBE", L"W", L"-1,-1", L"12,12", L"", L"PROBE", L"P", L"50,55", L""});
     EXPECT_TRUE(r.ok()) << r;
-    EXPECT_EQ(sets, (std::vector<std::vector<int>>{{0, 3}, {0, 3}, {0, 2, 3}, {0, 2, 3}})) << r;
+    EXPECT_EQ(sets, (std::vector<std::vector<int>>{{0, 3}, {0, 3}, {0, 3, 2}, {0, 3, 2}})) << r;
 }
 
 // Points at the command prompt build the pick-first set; a command flagged
@@ -161,9 +163,10 @@ TEST_F(SelectionTest, PickFirstAndGripSets) {
     });
     const KorHostRun r = run({L"50,55", L"5,0", L"PROBE", L"5,0", L"PROBE2", L"200,200"});
     korEdRemoveHostCommand(L"PROBE2");
-    EXPECT_EQ(picked, (std::vector<int>{0, 2})) << r;
-    EXPECT_EQ(grips, (std::vector<int>{0, 2})) << r;
-    EXPECT_EQ(pickFirst, (std::vector<int>{0, 2})) << r;
+    // In pick order.
+    EXPECT_EQ(picked, (std::vector<int>{2, 0})) << r;
+    EXPECT_EQ(grips, (std::vector<int>{2, 0})) << r;
+    EXPECT_EQ(pickFirst, (std::vector<int>{2, 0})) << r;
     EXPECT_EQ(rcOther, RTERROR) << r;
     EXPECT_TRUE(r.contains(L"Nothing selected")) << r;
     resbuf *g = nullptr, *p = nullptr;

@@ -16,6 +16,7 @@
 #include "tests/support/korhosttest.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -271,12 +272,10 @@ public:
         DDX_Control(dx, kGrid, m_grid);
     }
     BOOL OnInitDialog() override {
-        if (auto* kind = static_cast<CComboBox*>(GetDlgItem(kKind))) {
-            for (const wchar_t* k : {L"全向", L"定向", L"吸顶"}) kind->AddString(k);
-            auto* city = static_cast<CComboBox*>(GetDlgItem(kCity));
-            for (const wchar_t* c : {L"北京", L"上海"}) city->AddString(c);
-            auto* list = static_cast<CListBox*>(GetDlgItem(kList));
-            for (const wchar_t* n : {L"GSM", L"CDMA", L"WLAN"}) list->AddString(n);
+        if (GetDlgItem(kKind)) {
+            addItems<CComboBox>(kKind, {L"全向", L"定向", L"吸顶"});
+            addItems<CComboBox>(kCity, {L"北京", L"上海"});
+            addItems<CListBox>(kList, {L"GSM", L"CDMA", L"WLAN"});
             CTabCtrl tabs;
             tabs.Attach(GetDlgItem(kTabs)->m_hWnd);
             tabs.InsertItem(0, L"常规");
@@ -286,6 +285,16 @@ public:
         }
         CDialog::OnInitDialog();
         return TRUE;
+    }
+    // GetDlgItem gives a plain CWnd for a control the dialog keeps no
+    // member for, so the items go in through a control object attached
+    // for the call.
+    template <class Control>
+    void addItems(int id, std::initializer_list<const wchar_t*> items) {
+        Control control;
+        control.Attach(::GetDlgItem(m_hWnd, id));
+        for (const wchar_t* item : items) control.AddString(item);
+        control.Detach();
     }
     void OnApply() {
         ++m_applied;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,25 @@ inline std::string fileStart(const std::filesystem::path& path, size_t count) {
     in.read(s.data(), static_cast<std::streamsize>(count));
     s.resize(static_cast<size_t>(in.gcount()));
     return s;
+}
+
+// Mean absolute difference per channel allowed against a reference picture:
+// room for anti-aliasing and font rasteriser differences, far below what a
+// missing, moved or recoloured entity makes.
+inline constexpr double kGoldenTolerance = 0.6;
+
+// Compares a rendered picture with its reference tests/host/render/golden/
+// NAME.png, or stores it as the reference when KOR_UPDATE_GOLDEN=1.
+inline void expectGolden(const std::filesystem::path& rendered, const std::string& name) {
+    const auto golden = std::filesystem::path(KOR_SOURCE_DIR) / "tests/host/render/golden" / (name + ".png");
+    const char* update = std::getenv("KOR_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::copy_file(rendered, golden, std::filesystem::copy_options::overwrite_existing);
+        GTEST_SKIP() << "reference picture written: " << golden;
+    }
+    const TestPicture reference = readPng(golden);
+    ASSERT_TRUE(reference.valid()) << "no reference picture " << golden << " (see the top of the test file)";
+    EXPECT_LT(meanDifference(readPng(rendered), reference), kGoldenTolerance) << "rendered: " << rendered;
 }
 
 // A fresh folder for one test's files under the build folder.

@@ -1,6 +1,7 @@
 // Tests of the Windows stand-in below the dialogs: paths and files, error
 // texts, global memory, the bitmap reader's refusals, GDI bounded by the
-// global block, window classes, message boxes and the help viewer.
+// global block, window classes, module icons, message boxes and the help
+// viewer.
 #include "host/win/windows.h"
 
 #include <cairo.h>
@@ -315,6 +316,51 @@ TEST(WinWindow, TextStateAndIcons) {
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_FALSE(SetWindowTextW(frame, L"gone"));
+}
+
+// A module's icons load once per resource and stay its own: the same handle
+// for every load, by number or by name in any case, until the module
+// withdraws its resources; then they are gone with them.
+TEST(WinResources, IconsAreSharedWhileTheModuleHoldsItsResources) {
+    const std::vector<unsigned char> file = bmp8(8, 8, 16);
+    const std::vector<unsigned char> dib(file.begin() + 14, file.end());
+    const KorImageResource icons[] = {{101, nullptr, dib.data(), dib.size()},
+                                      {0, L"Cross", dib.data(), dib.size()},
+                                      {102, nullptr, dib.data(), 10}};
+    const KorModuleResources resources = {nullptr, 0, nullptr, 0, icons, 3};
+    static char module;
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(&module);
+    korRegisterModuleResources(instance, &resources);
+
+    const HICON byNumber = LoadIconW(instance, MAKEINTRESOURCEW(101));
+    const HICON byName = LoadIconW(instance, L"CROSS");
+    ASSERT_NE(byNumber, nullptr);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_NE(byNumber, byName);
+    EXPECT_EQ(LoadIconW(instance, MAKEINTRESOURCEW(101)), byNumber);
+    EXPECT_EQ(LoadIconW(instance, L"cross"), byName);
+    struct Refused {
+        HINSTANCE instance;
+        LPCWSTR name;
+        DWORD error;
+    };
+    const Refused refused[] = {
+        {instance, MAKEINTRESOURCEW(103), 1814},
+        {instance, L"Square", 1814},
+        {instance, MAKEINTRESOURCEW(102), ERROR_INVALID_DATA},
+        {reinterpret_cast<HINSTANCE>(&module + 1), MAKEINTRESOURCEW(101), 1814},
+    };
+    for (const Refused& r : refused) {
+        SetLastError(0);
+        EXPECT_EQ(LoadIconW(r.instance, r.name), nullptr);
+        EXPECT_EQ(GetLastError(), r.error);
+    }
+
+    korUnregisterModuleResources(instance);
+    EXPECT_EQ(LoadIconW(instance, MAKEINTRESOURCEW(101)), nullptr);
+    korRegisterModuleResources(instance, &resources);
+    EXPECT_NE(LoadIconW(instance, MAKEINTRESOURCEW(101)), nullptr);
+    korUnregisterModuleResources(instance);
 }
 
 TEST(WinHelp, OpensTheViewerWithThePathAsOneArgument) {

@@ -384,6 +384,34 @@ TEST_F(DiagramCommandTest, PlanUpdateCopiesNumbersFloorsAndLevels) {
     EXPECT_FALSE(twinOf(alone).isValid());
 }
 
+// Each twin carries its plan device's serial number and floor and shows
+// the code they make, so s2p with nothing changed changes nothing.
+TEST_F(DiagramCommandTest, TwinsCarryThePlanNumbersAndFloors) {
+    const Plan p = splitterPlan();
+    const std::pair<AcDbObjectId, int> numbered[] = {{p.source, 1}, {p.splitter, 7}, {p.upper, 2}, {p.lower, 3}};
+    for (const auto& [device, serial] : numbered) {
+        Opened<CKorNote> note = openDevice(device, 2);
+        ASSERT_TRUE(note);
+        note->m_nSerial = serial;
+        note->m_nFloor = 4;
+    }
+    ASSERT_TRUE(ptos(L"-10,-10", L"10,10", L"0,-20000").ok());
+    for (const auto& [device, serial] : numbered) {
+        Opened<CKorNote> twin = openDevice(twinOf(device));
+        ASSERT_TRUE(twin);
+        EXPECT_EQ(twin->m_nSerial, serial);
+        EXPECT_EQ(twin->m_nFloor, 4);
+    }
+    EXPECT_EQ(attributeText(twinOf(p.splitter), L"CODE"), L"PS7-#4");
+    EXPECT_NE(attributeText(twinOf(p.lower), L"OO").find(L"ANT3-#4"), std::wstring::npos);
+    ASSERT_TRUE(run({L"s2p", L"C", L"-10,-10", L"10010,10", L""}).ok());
+    for (const auto& [device, serial] : numbered) {
+        Opened<CKorNote> note = openDevice(device);
+        EXPECT_EQ(note->m_nSerial, serial);
+        EXPECT_EQ(note->m_nFloor, 4);
+    }
+}
+
 TEST_F(DiagramCommandTest, DiagramDrawingSavesAndPasses) {
     // A splitter feeding an antenna and a coupler, the coupler an antenna
     // straight on and one from its side.

@@ -1,7 +1,9 @@
-// The device outline of a turned block and the classification of ports by
-// the outline edge their ray leaves through.
+// The device outline of a turned block, made of the block's own geometry
+// whatever its texts, and the classification of ports by the outline edge
+// their ray leaves through.
 #include "tests/kor02/placement/devices_support.h"
 
+#include "host/db/dbtables.h"
 #include "kor01/arxtools.h"
 #include "kor02/diagram/outline.h"
 #include "kor02/model/kornote.h"
@@ -33,7 +35,60 @@ std::unique_ptr<AcDbPolyline> rectangle(const std::vector<AcGePoint2d>& corners)
 
 std::vector<int> vec(const AcDbIntArray& a) { return std::vector<int>(a.begin(), a.end()); }
 
-class OutlineTest : public DevicesTest {};
+class OutlineTest : public DevicesTest {
+protected:
+    // A block definition of the entities, which it takes over.
+    AcDbObjectId defineBlock(const wchar_t* name, const std::vector<AcDbEntity*>& entities) {
+        AcDbBlockTable* table = nullptr;
+        EXPECT_EQ(db()->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+        auto* record = new AcDbBlockTableRecord();
+        record->setName(name);
+        AcDbObjectId id;
+        EXPECT_EQ(table->add(id, record), Acad::eOk);
+        table->close();
+        for (AcDbEntity* entity : entities) {
+            EXPECT_EQ(record->appendAcDbEntity(entity), Acad::eOk);
+            entity->close();
+        }
+        record->close();
+        return id;
+    }
+    AcDbObjectId insert(AcDbObjectId block, const AcGePoint3d& at, double rotation, double scale) {
+        auto* ref = new AcDbBlockReference(at, block);
+        ref->setRotation(rotation);
+        ref->setScaleFactors(AcGeScale3d(scale, scale, scale));
+        AcDbObjectId id;
+        AcDbBlockTableRecord* space = nullptr;
+        EXPECT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(space->appendAcDbEntity(id, ref), Acad::eOk);
+        ref->close();
+        space->close();
+        return id;
+    }
+};
+
+// The outline's corners, vertex 0 to 3.
+std::vector<AcGePoint2d> cornersOf(AcDbObjectId block) {
+    AcDbPolyline* outline = nullptr;
+    GetDeviceOutline(block, outline);
+    std::vector<AcGePoint2d> corners;
+    if (!outline) return corners;
+    for (unsigned int k = 0; k < outline->numVerts(); ++k) {
+        AcGePoint2d p;
+        outline->getPointAt(k, p);
+        corners.push_back(p);
+    }
+    delete outline;
+    return corners;
+}
+
+void expectCorners(const std::vector<AcGePoint2d>& got, const std::vector<AcGePoint2d>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k].x, want[k].x, 1e-6) << "vertex " << k;
+        EXPECT_NEAR(got[k].y, want[k].y, 1e-6) << "vertex " << k;
+    }
+}
 
 }  // namespace
 
@@ -137,4 +192,67 @@ TEST_F(OutlineTest, NoOutlineForOtherEntities) {
     outline = reinterpret_cast<AcDbPolyline*>(1);
     GetDeviceOutline(AcDbObjectId::kNull, outline);
     EXPECT_EQ(outline, nullptr);
+}
+
+// The outline is the rectangle of the symbol drawn in the block: the code,
+// type and level texts around it, however long they grow, do not count, so
+// a port keeps its side when levels are written.
+TEST_F(OutlineTest, OutlineOfLibraryBlocksIgnoresTheirTexts) {
+    struct Case {
+        const wchar_t* block;
+        int kind, subKind;
+        AcGePoint2d at;
+        double rotation;
+        std::vector<AcGePoint2d> corners;
+    };
+    const Case cases[] = {
+        {L"二功分器", 2, 8, {6000, 7500}, 0.0, {{5700, 7300}, {6300, 7300}, {6300, 7700}, {5700, 7700}}},
+        {L"四功分器", 2, 10, {0, 0}, 1.5707963267948966, {{400, -300}, {400, 300}, {-400, 300}, {-400, -300}}},
+        {L"天线", 4, 10000, {-3000, 100}, 0.0, {{-3200, -100}, {-2800, -100}, {-2800, 300}, {-3200, 300}}},
+        {L"信号源", 0, 0, {0, 5000}, 3.141592653589793, {{300, 5200}, {-300, 5200}, {-300, 4800}, {300, 4800}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const AcDbObjectId device = placeDevice(c.block, {c.at.x, c.at.y, 0}, c.rotation, c.kind, c.subKind);
+        ASSERT_TRUE(device.isValid());
+        expectCorners(cornersOf(device), c.corners);
+        // Level texts on every port, as a level walk writes them.
+        {
+            VQDefEntity* object = GUEntity.OpenDefEntity(device, 2, false);
+            ASSERT_TRUE(object && object->IsKindOf(&CKorNote::classCKorNote));
+            for (CKorPort* port : static_cast<CKorNote*>(object)->m_arrPorts) {
+                port->AddLevel(0, -123.456);
+                port->UpdateAttribute();
+            }
+            object->CloseDefEntity();
+        }
+        expectCorners(cornersOf(device), c.corners);
+    }
+}
+
+// A block from another writer: its curves, point markers and nested blocks
+// make the outline, placed by the reference's scale; its plain texts,
+// multiline texts and attribute definitions do not. A block of texts alone
+// has no outline.
+TEST_F(OutlineTest, OutlineTakesTheDefinitionsGeometryOnly) {
+    auto* box = new AcDbPolyline();
+    box->addVertexAt(0, {-100, -50});
+    box->addVertexAt(1, {100, -50});
+    box->addVertexAt(2, {100, 50});
+    box->addVertexAt(3, {-100, 50});
+    box->setClosed(true);
+    const AcDbObjectId knob = defineBlock(L"KNOB", {new AcDbCircle({0, 0, 0}, AcGeVector3d::kZAxis, 10)});
+    auto* nested = new AcDbBlockReference({0, 120, 0}, knob);
+    auto* note = new AcDbMText();
+    note->setContents(L"a note far to the left");
+    note->setLocation({-2000, 0, 0});
+    note->setTextHeight(300);
+    const AcDbObjectId device = defineBlock(
+        L"OTHER", {box, new AcDbPoint({130, 0, 0}), new AcDbText({150, 0, 0}, L"OUT PORT", AcDbObjectId::kNull, 80),
+                   note, new AcDbAttributeDefinition({500, 500, 0}, L"", L"CODE", L"CODE"), nested});
+    const AcDbObjectId ref = insert(device, {1000, 1000, 0}, 0.0, 2.0);
+    expectCorners(cornersOf(ref), {{800, 900}, {1260, 900}, {1260, 1260}, {800, 1260}});
+
+    const AcDbObjectId texts = defineBlock(L"TEXTS", {new AcDbText({0, 0, 0}, L"T", AcDbObjectId::kNull, 80)});
+    EXPECT_TRUE(cornersOf(insert(texts, {0, 0, 0}, 0.0, 1.0)).empty());
 }

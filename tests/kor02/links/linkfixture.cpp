@@ -57,10 +57,16 @@ std::string hex(AcDbObjectId id) {
 AcDbObjectId DeviceBlock(const wchar_t* name, const std::vector<AcGePoint3d>& ports) {
     AcDbBlockTable* table = nullptr;
     working()->getBlockTable(table, AcDb::kForWrite);
+    AcDbObjectId id;
+    // A test that draws its design again in the same drawing finds the
+    // block defined already.
+    if (table->getAt(name, id) == Acad::eOk) {
+        table->close();
+        return id;
+    }
     auto* block = new AcDbBlockTableRecord();
     block->setName(name);
-    AcDbObjectId id;
-    table->add(id, block);
+    EXPECT_EQ(table->add(id, block), Acad::eOk);
     table->close();
     auto* outline = new AcDbPolyline();
     const AcGePoint2d corners[4] = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};

@@ -29,7 +29,8 @@ struct Design {
 Design DrawDesign();
 
 // Block definitions of the test's devices (outline of half side 100 and
-// one point marker per port, in block coordinates).
+// one point marker per port, in block coordinates); the drawing's block of
+// that name when it has one.
 AcDbObjectId DeviceBlock(const wchar_t* name, const std::vector<AcGePoint3d>& ports);
 // A device reference with a fresh device record, one port per offset.
 AcDbObjectId PlaceDevice(AcDbObjectId block, const AcGePoint3d& at, const std::vector<AcGePoint3d>& ports,

@@ -9,8 +9,12 @@
 #include "kor02/placement/feederbuilder.h"
 #include "kor02/settings/designoptions.h"
 
+#include "host/dxf/dxffile.h"
+
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <string>
 
 using namespace modeltest;
 
@@ -322,6 +326,66 @@ TEST_F(LabelTest, TextStyleAndACableWithoutGroup) {
     AcDbObjectId found;
     EXPECT_EQ(FindCableLabel(cable.id, found), 1);
     EXPECT_EQ(found, c.m_idLabel);
+}
+
+// A drawing written by a program that leaves out the members' records of
+// their groups: the label is still found through the group dictionary,
+// updated in place, and no second label or group is made.
+TEST_F(LabelTest, LabelOfADrawingWithoutGroupRecordsOnItsMembers) {
+    AcDbObjectId cableId, labelId;
+    {
+        Cable cable({{0, 0}, {10000, 0}});
+        cable.line.UpdateLabel();
+        storeCable(cable.line);
+        cableId = cable.id;
+        labelId = cable.line.m_idLabel;
+    }
+    // Another cable with a group of its own.
+    {
+        Cable other({{0, 5000}, {10000, 5000}});
+        other.line.UpdateLabel();
+        storeCable(other.line);
+    }
+    std::string text;
+    ASSERT_EQ(korWriteDxfToString(db(), text, nullptr), Acad::eOk);
+    for (size_t at = text.find("102\n{ACAD_REACTORS"); at != std::string::npos; at = text.find("102\n{ACAD_REACTORS")) {
+        const size_t close = text.find("102\n}\n", at);
+        ASSERT_NE(close, std::string::npos);
+        text.erase(at, close + 6 - at);
+    }
+    const std::filesystem::path file = tempDir() / "unrecorded.dxf";
+    std::ofstream(file, std::ios::binary) << text;
+    const AcDbHandle cableHandle = db()->handleOf(cableId), labelHandle = db()->handleOf(labelId);
+    ASSERT_NO_FATAL_FAILURE(openDrawing(file));
+    ASSERT_EQ(db()->getAcDbObjectId(cableId, false, cableHandle), Acad::eOk);
+    ASSERT_EQ(db()->getAcDbObjectId(labelId, false, labelHandle), Acad::eOk);
+    // Whatever the reader makes of the file, the members record nothing.
+    for (AcDbObjectId id : {cableId, labelId}) {
+        AcDbObject* object = nullptr;
+        ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForWrite), Acad::eOk);
+        const AcDbObjectIdArray reactors = object->persistentReactors();
+        for (const AcDbObjectId& reactor : reactors) object->removePersistentReactor(reactor);
+        object->close();
+    }
+    ASSERT_EQ(groupCount(db()), 2);
+
+    AcDbObjectId found;
+    EXPECT_EQ(FindCableLabel(cableId, found), 1);
+    EXPECT_EQ(found, labelId);
+    {
+        auto cable = readCable(cableId);
+        ASSERT_TRUE(cable);
+        cable->ModGradeOpen(2);
+        cable->m_dFixLength = 3000.0;
+        cable->m_bProportional = 0;
+        cable->UpdateLabel();
+        EXPECT_EQ(cable->m_idLabel, labelId);
+    }
+    EXPECT_EQ(groupCount(db()), 2);
+    AcDbMText* label = openText(labelId);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::wstring(label->contents()), L"3m");
+    label->close();
 }
 
 TEST_F(LabelTest, StylesByKindMoveTheCableAndItsLabel) {

@@ -145,6 +145,10 @@ const std::filesystem::path& ModelTest::tempDir() {
 
 void ModelTest::saveAndReload(const std::filesystem::path& path) {
     ASSERT_EQ(korWriteDxf(m_db.get(), path, nullptr), Acad::eOk) << path;
+    openDrawing(path);
+}
+
+void ModelTest::openDrawing(const std::filesystem::path& path) {
     auto loaded = std::make_unique<AcDbDatabase>(false);
     ASSERT_EQ(korReadDxf(loaded.get(), path, nullptr), Acad::eOk) << path;
     EXPECT_EQ(m_db->openObjectCount(), 0);

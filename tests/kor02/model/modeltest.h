@@ -75,6 +75,8 @@ protected:
     // Saves the working drawing as DXF and makes the file read back the
     // working drawing.
     void saveAndReload(const std::filesystem::path& path);
+    // Makes the DXF file the working drawing.
+    void openDrawing(const std::filesystem::path& path);
     // The saved file keeps the DXF invariants and, where ezdxf is
     // installed, passes its audit.
     static void expectSoundDxf(const std::filesystem::path& path);

@@ -233,3 +233,50 @@ TEST_F(RebindTest, KeptLinkToADeviceThatCannotTakeThePiece) {
         EXPECT_EQ(portOf(m_start, 0), PortState{});
     }
 }
+
+// A cable of typed length hands each piece the typed length times the
+// piece's share of the drawn length, so the pieces add up to the cable; a
+// measured cable's pieces measure themselves.
+TEST_F(RebindTest, PiecesShareATypedLength) {
+    struct Case {
+        const char* name;
+        int proportional;
+        double fixLength;
+        std::vector<double> pieceLengths;
+    };
+    const Case cases[] = {
+        {"typed, three pieces", 0, 30000.0, {30000.0 * 2900 / 9800, 30000.0 * 3000 / 9800, 30000.0 * 3900 / 9800}},
+        {"typed, one piece", 0, 12000.0, {12000.0}},
+        {"measured", 1, 30000.0, {2900.0 * 1.1, 3000.0 * 1.1, 3900.0 * 1.1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AcDbObjectId source = makeCable(false);
+        {
+            auto cable = readCable(source);
+            cable->ModGradeOpen(2);
+            cable->m_bProportional = c.proportional;
+            cable->m_dScale = 1.1;
+            cable->m_dFixLength = c.fixLength;
+            cable->m_strLabelText = L"";
+        }
+        std::vector<AcDbObjectId> pieces;
+        if (c.pieceLengths.size() == 1)
+            pieces = {addPolyline({{100, 0}, {9900, 0}})};
+        else
+            pieces = {addPolyline({{100, 0}, {3000, 0}}), addPolyline({{3000, 0}, {6000, 0}}),
+                      addPolyline({{6000, 0}, {9900, 0}})};
+        breakInto(source, pieces);
+        double sum = 0.0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            auto piece = readCable(pieces[i]);
+            ASSERT_TRUE(piece);
+            EXPECT_NEAR(piece->m_dFixLength, c.pieceLengths[i], 1e-6) << "piece " << i;
+            EXPECT_NEAR(piece->m_dShowLength, c.pieceLengths[i], 1e-6) << "piece " << i;
+            sum += piece->m_dFixLength;
+        }
+        if (!c.proportional) {
+            EXPECT_NEAR(sum, c.fixLength, 1e-6);
+        }
+    }
+}

@@ -16,6 +16,9 @@ namespace {
 
 constexpr double kLossPerMetre = 0.1;
 
+// A cable's loss is taken on its length from the insertion point of each
+// device it is linked to: the drawn length plus those offsets (the line
+// scale is 1 in these tests).
 double afterCable(double level, double lengthMm) { return level - kLossPerMetre * lengthMm / 1000.0; }
 
 bool labelsGsm(AcDbObjectId cable) {
@@ -58,7 +61,8 @@ TEST_F(CgsmTest, StartsOnlyFromGsmSourcesAndConnectionPoints) {
         const AcDbObjectId line = cable({{c.portX, 0}, {10000, 0}});
         propagateFrom({0, 0, 0});
         if (c.walks) {
-            EXPECT_NEAR(gsmLevel(antenna, 0), afterCable(33.0, 10000 - c.portX), 1e-9);
+            // The drawn 10000 - portX and the port's offset portX.
+            EXPECT_NEAR(gsmLevel(antenna, 0), afterCable(33.0, 10000), 1e-9);
         } else {
             EXPECT_TRUE(std::isnan(gsmLevel(antenna, 0)));
         }
@@ -86,9 +90,9 @@ TEST_F(CgsmTest, TrunkAmplifierSetsThirtyThreeOnItsOutput) {
     cable({{0, 0}, {20000, 0}});
     cable({{20600, 0}, {25600, 0}});
     propagateFrom({0, 0, 0});
-    EXPECT_NEAR(gsmLevel(amp, 0), 31.0, 1e-9);
+    EXPECT_NEAR(gsmLevel(amp, 0), afterCable(33.0, 20000 + 300), 1e-9);
     EXPECT_NEAR(gsmLevel(amp, 1), 33.0, 1e-9);
-    EXPECT_NEAR(gsmLevel(antenna, 0), 32.5, 1e-9);
+    EXPECT_NEAR(gsmLevel(antenna, 0), afterCable(33.0, 5000 + 300), 1e-9);
 }
 
 TEST_F(CgsmTest, SplitterDoesNotFeedATrunkAmplifierOfAnotherNetwork) {
@@ -108,7 +112,8 @@ TEST_F(CgsmTest, SplitterDoesNotFeedATrunkAmplifierOfAnotherNetwork) {
         wcdmaPort = line->m_nStartPort;
     }
     propagateFrom({0, 0, 0});
-    EXPECT_NEAR(gsmLevel(gsmAmp, 0), afterCable(afterCable(33.0, 5000), 4400), 1e-9);
+    EXPECT_NEAR(gsmLevel(gsmAmp, 0), afterCable(afterCable(33.0, 5000 + 300), 4400 + std::hypot(300, 100) + 300),
+                1e-9);
     EXPECT_TRUE(std::isnan(gsmLevel(splitter, wcdmaPort)));
     EXPECT_TRUE(std::isnan(gsmLevel(wcdmaAmp, 0)));
     EXPECT_FALSE(labelsGsm(toWcdma));
@@ -136,11 +141,12 @@ TEST_F(CgsmTest, TenDecibelCouplerSplitsSideAndThrough) {
     cable({{10300, 150}, {10300, 5150}});
     propagateFrom({0, 0, 0});
     theOptions.m_10oh_w_gsm = savedLoss;
-    EXPECT_NEAR(gsmLevel(coupler, 0), 32.0, 1e-9);
-    EXPECT_NEAR(gsmLevel(coupler, 1), 31.5, 1e-9);
-    EXPECT_NEAR(gsmLevel(coupler, 2), 22.0, 1e-9);
-    EXPECT_NEAR(gsmLevel(through, 0), 31.0, 1e-9);
-    EXPECT_NEAR(gsmLevel(coupled, 0), 21.5, 1e-9);
+    const double entry = afterCable(33.0, 10000 + 300);
+    EXPECT_NEAR(gsmLevel(coupler, 0), entry, 1e-9);
+    EXPECT_NEAR(gsmLevel(coupler, 1), entry - 0.5, 1e-9);
+    EXPECT_NEAR(gsmLevel(coupler, 2), entry - 10.0, 1e-9);
+    EXPECT_NEAR(gsmLevel(through, 0), afterCable(entry - 0.5, 5000 + 300), 1e-9);
+    EXPECT_NEAR(gsmLevel(coupled, 0), afterCable(entry - 10.0, 5000 + 150), 1e-9);
 }
 
 TEST_F(CgsmTest, FirstPathToADeviceSetsItsLevels) {
@@ -155,9 +161,10 @@ TEST_F(CgsmTest, FirstPathToADeviceSetsItsLevels) {
     const AcDbObjectId second = cable({{5600, -100}, {7000, -100}, {7000, -3000}, {13000, -3000}, {13000, 0}, {12100, 0}});
     propagateFrom({0, 0, 0});
     theOptions.m_2gf_q_gsm = savedLoss;
-    EXPECT_NEAR(gsmLevel(splitter, 0), 32.5, 1e-9);
-    // The first output (port 1) reaches the point first, over 6400 mm.
-    EXPECT_NEAR(gsmLevel(point, 0), afterCable(29.5, 6400), 1e-9);
+    const double entry = afterCable(33.0, 5000 + 300);
+    EXPECT_NEAR(gsmLevel(splitter, 0), entry, 1e-9);
+    // The first output (port 1) reaches the point first, over 6400 mm drawn.
+    EXPECT_NEAR(gsmLevel(point, 0), afterCable(entry - 3.0, 6400 + std::hypot(300, 100) + 100), 1e-9);
     EXPECT_NEAR(gsmLevel(point, 1), 33.0, 1e-9);
     EXPECT_TRUE(labelsGsm(first));
     EXPECT_TRUE(labelsGsm(second));
@@ -177,7 +184,7 @@ TEST_F(CgsmTest, WalkIsDepthFirstInOutputOrder) {
     cable({{10600, 100}, {12000, 100}, {12000, -3000}, {14900, -3000}});
     cable({{5600, -100}, {7000, -100}, {7000, -6000}, {16000, -6000}, {16000, -3000}, {15100, -3000}});
     propagateFrom({0, 0, 0});
-    EXPECT_NEAR(gsmLevel(d, 0), afterCable(33.0, 7400), 1e-9);
+    EXPECT_NEAR(gsmLevel(d, 0), afterCable(33.0, 7400 + 300 + 100), 1e-9);
     EXPECT_NEAR(gsmLevel(d, 1), 33.0, 1e-9);
     EXPECT_EQ(CountVisitedDevices(), 4u);
 }
@@ -195,7 +202,7 @@ TEST_F(CgsmTest, RingBackToTheStartEndsThere) {
     EXPECT_NEAR(gsmLevel(point, 1), 33.0, 1e-12);
     // The point's first port (the left one) starts the walk: into the
     // amplifier's output side, out of its input side, back to the point.
-    EXPECT_NEAR(gsmLevel(amp, 1), afterCable(33.0, 15300.0), 1e-9);
+    EXPECT_NEAR(gsmLevel(amp, 1), afterCable(33.0, 15300 + 100 + 300), 1e-9);
     EXPECT_NEAR(gsmLevel(amp, 0), 33.0, 1e-9);
     EXPECT_TRUE(labelsGsm(back));
 }

@@ -192,6 +192,48 @@ TEST_F(AutoInsertTest, AltGivesAnUnlinkedDeviceAJumperToTheNearestCable) {
     EXPECT_TRUE(SameVertices(vertices(far), {{-2000, 900}, {2000, 900}}));
 }
 
+// However near the cables lie, inside the device's own reach, the jumper
+// starts on a free port of the device and both sides record the link.
+TEST_F(AutoInsertTest, AltLinksTheJumperToTheDeviceWhateverItsSize) {
+    struct Case {
+        const char* name;
+        const wchar_t* block;
+        int kind, subKind;
+        double nearDistance, farDistance;
+    };
+    const Case cases[] = {
+        {"antenna 200 and 300 from two cables", L"天线", 4, 10000, 200, 300},
+        {"antenna whose cable passes over its edge", L"天线", 4, 10000, 150, 1000},
+        {"splitter 250 below a cable", L"二功分器", 2, 8, 250, 2000},
+        {"load 120 from a cable", L"负载", 10, 10000, 120, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newDrawing();
+        const AcDbObjectId device = placeDevice(c.block, {0, 0, 0}, 0, c.kind, c.subKind);
+        makeCable({{-2000, -c.nearDistance}, {2000, -c.nearDistance}});
+        makeCable({{-2000, c.farDistance}, {2000, c.farDistance}});
+        const KorHostRun r = run({L"alt", L"ALL", L""});
+        ASSERT_TRUE(r.ok()) << r;
+        const std::vector<AcDbObjectId> all = cables();
+        ASSERT_EQ(all.size(), 3u);
+        const AcDbObjectId jumper = all.back();
+        const std::vector<AcGePoint2d> v = vertices(jumper);
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_NEAR(v[1].y, -c.nearDistance, 1e-6);
+        const CableRecord line = readCable(jumper);
+        ASSERT_EQ(line.startDevice, device);
+        ASSERT_GE(line.startPort, 0);
+        const DeviceRecord note = readDevice(device);
+        ASSERT_LT(static_cast<size_t>(line.startPort), note.ports.size());
+        const DeviceRecord::Port& port = note.ports[static_cast<size_t>(line.startPort)];
+        EXPECT_EQ(port.linked, 1);
+        EXPECT_EQ(port.cable, jumper);
+        EXPECT_TRUE(v[0].isEqualTo({port.position.x, port.position.y}));
+        EXPECT_TRUE(line.endDevice.isNull());
+    }
+}
+
 TEST_F(AutoInsertTest, AltWithoutCablesChangesNothing) {
     placeDevice(L"天线", {0, 0, 0}, 0, 4, 10000);
     const KorHostRun r = run({L"alt", L"ALL", L""});

@@ -44,7 +44,7 @@ const VertexEditRow kVertexEdits[] = {
      {{0, 0}, {1000, 0}, {1200, 500}, {1000, 1000}}},
     {L"avll cancelled", {{0, 0}, {1000, 0}}, {L"avll", L"500,0", L"*CANCEL*"}, {{0, 0}, {1000, 0}}},
     {L"dvll at the corner", {{0, 0}, {1000, 0}, {1000, 1000}}, {L"dvll", L"990,0"}, {{0, 0}, {1000, 1000}}},
-    {L"dvll on two vertices", {{0, 0}, {1000, 0}}, {L"dvll", L"900,0"}, {{0, 0}}},
+    {L"dvll on two vertices", {{0, 0}, {1000, 0}}, {L"dvll", L"900,0"}, {{0, 0}, {1000, 0}}},
     {L"upll on three vertices", {{0, 0}, {1000, 100}, {2000, 1000}}, {L"upll", L"1000,100"},
      {{0, 0}, {2000, 0}, {2000, 1000}}},
     {L"upll to the other corner", {{0, 0}, {100, 1000}, {1000, 2000}}, {L"upll", L"100,1000"},
@@ -87,12 +87,28 @@ TEST_F(CableEditTest, NewVerticesTakeTheWidthTheVerticesShare) {
     }
 }
 
-TEST_F(CableEditTest, DvllKeepsTheOnlyVertex) {
-    const AcDbObjectId id = makePlainPolyline({{0, 0}, {1000, 0}});
-    ASSERT_TRUE(run({L"dvll", L"900,0"}).ok());
-    ASSERT_EQ(vertices(id).size(), 1u);
-    ASSERT_TRUE(run({L"dvll", L"0,0"}).ok());
-    EXPECT_EQ(vertices(id).size(), 1u);
+// A polyline of two vertices keeps both: dvll says why and changes
+// nothing, for a cable its links and label too.
+TEST_F(CableEditTest, DvllRefusesToLeaveOneVertex) {
+    const AcDbObjectId plain = makePlainPolyline({{0, 5000}, {1000, 5000}});
+    const AcDbObjectId cable = makeLabelledCable({{-3000, 0}, {-300, 0}});
+    const AcDbObjectId device = placeDevice(L"二功分器", {0, 0, 0}, 0, 2, 8);
+    const CableRecord before = readCable(cable);
+    ASSERT_EQ(before.endDevice, device);
+    const AcDbObjectId label = labelOf(cable);
+    for (const auto& [id, pick] : {std::pair{plain, L"900,5000"}, std::pair{cable, L"-400,0"}}) {
+        const std::vector<AcGePoint2d> shape = vertices(id);
+        const KorHostRun r = run({L"dvll", pick});
+        EXPECT_TRUE(r.ok()) << r;
+        EXPECT_TRUE(r.contains(L"多段线至少要保留两个顶点,不能再删除顶点!")) << r;
+        EXPECT_TRUE(SameVertices(vertices(id), shape));
+    }
+    const CableRecord after = readCable(cable);
+    EXPECT_EQ(after.endDevice, device);
+    EXPECT_EQ(after.endPort, before.endPort);
+    EXPECT_EQ(readDevice(device).ports[static_cast<size_t>(before.endPort)].cable, cable);
+    EXPECT_EQ(labelOf(cable), label);
+    EXPECT_FALSE(isErased(label));
 }
 
 TEST_F(CableEditTest, ExtendedEndLeavesItsDeviceThroughTheCablesOwnReaction) {

@@ -163,3 +163,45 @@ TEST_F(MergeTest, JoinRefusesAnUnknownMode) {
     EXPECT_EQ(first.numVerts(), 2u);
     EXPECT_EQ(second.numVerts(), 2u);
 }
+
+// The merged cable stands for both: typed lengths add up (a measured
+// second cable adds what it measures), a measured first cable measures the
+// merged polyline.
+TEST_F(MergeTest, TypedLengthsAddUp) {
+    struct Side {
+        int proportional;
+        double fixLength;
+    };
+    struct Case {
+        const char* name;
+        Side first, second;
+        double merged;
+    };
+    const Case cases[] = {
+        {"both typed", {0, 30000.0}, {0, 20000.0}, 50000.0},
+        {"typed and measured", {0, 30000.0}, {1, 5.0}, 30000.0 + 970.0},
+        {"measured and typed", {1, 5.0}, {0, 20000.0}, 2050.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newDrawing();
+        const AcDbObjectId a = makeCable({{0, 0}, {1000, 0}});
+        const AcDbObjectId b = makeCable({{1030, -50}, {2000, -50}});
+        for (auto [id, side] : {std::pair{a, c.first}, std::pair{b, c.second}}) {
+            VQDefEntity* object = GUEntity.OpenDefEntity(id, 2, false);
+            ASSERT_TRUE(object && object->IsKindOf(&CKorLine::classCKorLine));
+            auto* line = static_cast<CKorLine*>(object);
+            line->m_bProportional = side.proportional;
+            line->m_dScale = 1.0;
+            line->m_dFixLength = side.fixLength;
+            object->CloseDefEntity();
+        }
+        merge(a, {900, 0, 0}, b, {1100, -50, 0});
+        ASSERT_TRUE(isErased(b));
+        VQDefEntity* object = GUEntity.OpenDefEntity(a, 1, false);
+        ASSERT_TRUE(object && object->IsKindOf(&CKorLine::classCKorLine));
+        EXPECT_NEAR(static_cast<CKorLine*>(object)->m_dFixLength, c.merged, 1e-6);
+        EXPECT_NEAR(static_cast<CKorLine*>(object)->m_dShowLength, c.merged, 1e-6);
+        object->CloseDefEntity();
+    }
+}

@@ -87,3 +87,24 @@ TEST_F(LinksBuildTest, CableFromADeviceWithoutFreePortStaysFree) {
     EXPECT_EQ(line.startPort, -1);
     EXPECT_EQ(line.endPort, -1);
 }
+
+// A cable between neighbours lies inside both devices' windows: its start
+// still goes to the first device and its end to the second.
+TEST_F(LinksBuildTest, ShortCableBetweenNeighboursIsLinkedAtBothEnds) {
+    const AcDbObjectId left = placeDevice(L"二功分器", {0, 0, 0}, 0, 2, 8);
+    const AcDbObjectId right = placeDevice(L"天线", {600, 100, 0}, 0, 4, 10000);
+    ads_name pl, a, b, cable = {0, 0};
+    CFeederBuilder builder;
+    CreateCableBetweenDevices(builder, polylineName({{300, 100}, {600, 100}}, pl), nameOf(left, a), nameOf(right, b),
+                              cable);
+    AcDbObjectId id;
+    acdbGetObjectId(id, cable);
+    const CableRecord line = readCable(id);
+    ASSERT_TRUE(line.present);
+    EXPECT_EQ(line.startDevice, left);
+    EXPECT_EQ(line.startPort, 1);
+    EXPECT_EQ(line.endDevice, right);
+    EXPECT_EQ(line.endPort, 0);
+    EXPECT_EQ(readDevice(left).ports[1].cable, id);
+    EXPECT_EQ(readDevice(right).ports[0].cable, id);
+}

@@ -6,6 +6,7 @@
 #include "kor01/utitools.h"
 
 #include "host/ed/edget.h"
+#include "host/ed/edprint.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -169,6 +172,10 @@ TEST_F(OptionFileTest, RoundTripRestoresEveryKeyedMember) {
     EXPECT_FALSE(fs::exists(m_dir / "option.kor.tmp"));
 }
 
+// A file that cannot be read changes nothing; one that opened is kept as
+// option.kor.bad (replacing the one an earlier case left), which the user
+// is told once, with what is wrong, so that the defaults saved later do
+// not destroy it.
 TEST_F(OptionFileTest, FilesThatChangeNothing) {
     CDesignOptions source;
     changeEveryKeyedMember(source);
@@ -178,25 +185,60 @@ TEST_F(OptionFileTest, FilesThatChangeNothing) {
     const struct {
         const char* what;
         std::function<void()> make;
+        std::wstring reported;  // empty: nothing kept, nothing said
     } cases[] = {
-        {"missing", [&] { fs::remove(m_path); }},
-        {"version 1000", [&] { writeFile(1000, 1, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); }},
-        {"truncated", [&] { fs::resize_file(m_path, complete / 2); }},
-        {"cut inside the header", [&] { fs::resize_file(m_path, 6); }},
-        {"huge count", [&] { writeFile(kOptionFileVersion, 0x7fffffff, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); }},
-        {"count beyond its entries", [&] { writeFile(kOptionFileVersion, 3, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); }},
-        {"negative count", [&] { writeFile(kOptionFileVersion, -1, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); }},
+        {"missing", [&] { fs::remove(m_path); }, L""},
+        {"version 1000", [&] { writeFile(1000, 1, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); }, L"(版本号为 1000，不是 1001)"},
+        {"truncated", [&] { fs::resize_file(m_path, complete / 2); }, L"项 (共 402 项)处中断"},
+        {"cut inside the header", [&] { fs::resize_file(m_path, 6); }, L"(文件不完整，没有条目数)"},
+        {"huge count", [&] { writeFile(kOptionFileVersion, 0x7fffffff, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); },
+         L"(条目数 2147483647 不合理)"},
+        {"count beyond its entries", [&] { writeFile(kOptionFileVersion, 3, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); },
+         L"(文件在第 2 项 (共 3 项)处中断)"},
+        {"negative count", [&] { writeFile(kOptionFileVersion, -1, {{L"&m_dXx", kOptionDouble, 0, 5.0}}); },
+         L"(条目数 -1 不合理)"},
         {"unknown kind", [&] {
              writeEntries({{L"&m_dXx", kOptionDouble, 0, 5.0}, {L"&m_dYy", 7}, {L"&m_nSysMode", kOptionInt, 1}});
-         }},
+         }, L"(第 2 项 (共 3 项)的值类型 7 未知)"},
+    };
+    const fs::path kept = m_dir / "option.kor.bad";
+    auto bytesOf = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         source.WriteFile(path());
         c.make();
+        const std::string damaged = bytesOf(m_path);
         CDesignOptions o;
-        EXPECT_EQ(o.ReadFile(path()), 0) << c.what;
-        EXPECT_EQ(keyedValues(o), keyedValues(const_cast<CDesignOptions&>(defaults))) << c.what;
+        KorOutputCapture printed;
+        EXPECT_EQ(o.ReadFile(path()), 0);
+        EXPECT_EQ(keyedValues(o), keyedValues(const_cast<CDesignOptions&>(defaults)));
+        if (c.reported.empty()) {
+            EXPECT_EQ(printed.text(), L"");
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(m_path));
+        EXPECT_EQ(bytesOf(kept), damaged);
+        const std::wstring message = L"\n设置文件 " + m_path.wstring() + L" 无法读取 ";
+        EXPECT_EQ(printed.text().find(message), 0u) << korEdToUtf8(printed.text());
+        EXPECT_EQ(printed.text().rfind(L"\n"), 0u) << "said once: " << korEdToUtf8(printed.text());
+        EXPECT_TRUE(printed.contains(c.reported)) << korEdToUtf8(printed.text());
+        EXPECT_TRUE(printed.contains(L"已另存为 " + kept.wstring() + L"；本次使用默认设置。"))
+            << korEdToUtf8(printed.text());
     }
+}
+
+// Where the damaged file cannot be kept the user is told so.
+TEST_F(OptionFileTest, ADamagedFileThatCannotBeKeptIsReported) {
+    writeFile(1000, 0, {});
+    fs::create_directories(m_dir / "option.kor.bad" / "in the way");
+    CDesignOptions o;
+    KorOutputCapture printed;
+    EXPECT_EQ(o.ReadFile(path()), 0);
+    EXPECT_TRUE(printed.contains(L"也无法另存为")) << korEdToUtf8(printed.text());
+    EXPECT_TRUE(fs::exists(m_path));
 }
 
 TEST_F(OptionFileTest, EntriesInAnyOrderAndRepeatedKeys) {

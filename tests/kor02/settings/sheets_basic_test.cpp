@@ -186,7 +186,7 @@ TEST_F(BasicSheetTest, OverlongLinetypeListOffersNothing) {
 }
 
 // The sheet shares the base class's state file. When that cannot be made
-// the sheet stays open, and the copies it has stored already stay stored.
+// the sheet stays open and stores nothing of that confirm.
 TEST_F(BasicSheetTest, StateFileOfTheBaseClassAndWhenItCannotBeMade) {
     KorHostRun r = runSheet(L"krconfig", {L"@ok"});
     ASSERT_TRUE(r.ok()) << r;
@@ -199,7 +199,43 @@ TEST_F(BasicSheetTest, StateFileOfTheBaseClassAndWhenItCannotBeMade) {
     ASSERT_TRUE(r.ok()) << r;
     EXPECT_TRUE(r.contains(L"无法写入对话框状态文件"));
     EXPECT_TRUE(r.contains(L"208 radio button = 1"));  // still open after the refused confirm
-    EXPECT_EQ(theOptions.m_nCodeOrderMode, 3);
+    EXPECT_EQ(theOptions.m_nCodeOrderMode, 1);
+}
+
+// A confirm that a page refuses keeps nothing of it, the pages before the
+// refused one included: Cancel after the message leaves the settings, and
+// the settings file the session writes, as they were.
+TEST_F(BasicSheetTest, ARefusedConfirmKeepsNothingOfIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        {"numbering and a spacing that is no number",
+         {L"@tab 220 3", L"@check 210 1", L"@tab 220 2", L"@set 12042 abc", L"@ok", L"@ok", L"@cancel"}},
+        {"every page's copy changed, then a spacing refused",
+         {L"@tab 220 3", L"@check 212 1", L"@check 12034 0", L"@check 12035 1", L"@tab 220 2", L"@check 206 1",
+          L"@set 12043 700", L"@set 12042 6000x", L"@ok", L"@ok", L"@cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KorHostRun r = runSheet(L"krconfig", c.lines);
+        ASSERT_TRUE(r.ok()) << r;
+        EXPECT_EQ(changedKeys(), std::vector<std::wstring>{});
+    }
+
+    // Through the host program, as the user met it: the file written at the
+    // end of the session holds the numbering order it had.
+    const std::filesystem::path script = tempDir() / "refused.scr";
+    std::ofstream(script) << "krconfig\n@tab 220 3\n@check 210 1\n@tab 220 2\n@set 12042 abc\n@ok\n@ok\n@cancel\n";
+    const KorProgramRun run = korRunProgram({KOR_KORCAD, "--system-dir", systemDir().string(), "--library-dir",
+                                             libraryDir().string(), "--script", script.string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    CDesignOptions stored;
+    stored.m_nCodeOrderMode = -7;
+    ASSERT_EQ(stored.ReadFile(CString((systemDir() / "option.kor").wstring().c_str())), 1);
+    EXPECT_EQ(stored.m_nCodeOrderMode, 1);
+    EXPECT_EQ(stored.m_dXx, 6000.0);
 }
 
 // Through the host program: what the grids edited is saved when the module

@@ -1,6 +1,6 @@
 // The module as the host loads and unloads it: the command group with its
 // 105 commands, the main window's title and icon, the settings file, the
-// commands that are not available yet, the about box and the help command.
+// about box, the help command and the resource library's toolbar buttons.
 #include "tests/support/korhosttest.h"
 
 #include "host/db/database.h"
@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cwctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
+#include <variant>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,27 @@ protected:
         ASSERT_TRUE(korUnloadModule(kModule.string(), &why)) << korEdToUtf8(why);
     }
     fs::path settingsFile() const { return systemDir() / "option.kor"; }
+
+    // One entry of a settings file as written: the value follows the kind
+    // whether or not the kind names its type.
+    struct RawEntry {
+        std::wstring key;
+        int kind;
+        std::variant<double, CString> value;
+    };
+    // Writes a settings file of version 1001 holding the entries.
+    void writeSettings(const std::vector<RawEntry>& entries) const {
+        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
+        ASSERT_NE(fp, nullptr);
+        UtiTools.X_FWrite(1001L, fp);
+        UtiTools.X_FWrite(static_cast<int>(entries.size()), fp);
+        for (const RawEntry& e : entries) {
+            UtiTools.X_FWrite(CString(e.key.c_str()), fp);
+            UtiTools.X_FWrite(e.kind, fp);
+            std::visit([fp](const auto& v) { UtiTools.X_FWrite(v, fp); }, e.value);
+        }
+        std::fclose(fp);
+    }
 
     struct StoredEntry {
         std::wstring key;
@@ -207,19 +230,7 @@ TEST_F(ModuleTest, WithoutASettingsFileTheDefaultsStayAndUnloadWritesAllEntries)
 }
 
 TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
-    {
-        FILE* fp = std::fopen(settingsFile().string().c_str(), "wb");
-        ASSERT_NE(fp, nullptr);
-        UtiTools.X_FWrite(1001L, fp);
-        UtiTools.X_FWrite(2, fp);
-        UtiTools.X_FWrite(CString(L"&m_dXx"), fp);
-        UtiTools.X_FWrite(1, fp);
-        UtiTools.X_FWrite(1234.5, fp);
-        UtiTools.X_FWrite(CString(L"&m_l12LineType"), fp);
-        UtiTools.X_FWrite(2, fp);
-        UtiTools.X_FWrite(CString(L"DASHED"), fp);
-        std::fclose(fp);
-    }
+    writeSettings({{L"&m_dXx", 1, 1234.5}, {L"&m_l12LineType", 2, CString(L"DASHED")}});
     load();
     unload();
     long version = 0;
@@ -228,6 +239,33 @@ TEST_F(ModuleTest, LoadAppliesTheSettingsFileThatUnloadWritesBack) {
     EXPECT_EQ(valueOf(entries, L"&m_dXx"), std::to_wstring(1234.5));
     EXPECT_EQ(valueOf(entries, L"&m_l12LineType"), L"DASHED");
     EXPECT_EQ(valueOf(entries, L"&m_dYy"), std::to_wstring(1000.0));
+}
+
+// One bad byte of the settings file: the module says so once when it loads,
+// goes on with the defaults and keeps the damaged file beside the one that
+// unloading writes; the next load finds a good file and says nothing.
+TEST_F(ModuleTest, ADamagedSettingsFileIsKeptAsideAndReportedOnce) {
+    writeSettings({{L"&m_dXx", 9, 1234.5}});  // the kind of a double was 1
+    std::ifstream damagedIn(settingsFile(), std::ios::binary);
+    const std::string damaged((std::istreambuf_iterator<char>(damagedIn)), {});
+    damagedIn.close();
+    const fs::path kept = systemDir() / "option.kor.bad";
+
+    std::wstring why;
+    KorOutputCapture first;
+    ASSERT_TRUE(korLoadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    EXPECT_TRUE(first.contains(L"设置文件 ")) << korEdToUtf8(first.text());
+    EXPECT_TRUE(first.contains(L"无法读取 (第 1 项 (共 1 项)的值类型 9 未知)，已另存为 " + kept.wstring()))
+        << korEdToUtf8(first.text());
+    ASSERT_TRUE(korUnloadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    long version = 0;
+    EXPECT_EQ(valueOf(readSettings(settingsFile(), version), L"&m_dXx"), std::to_wstring(6000.0));
+    std::ifstream keptIn(kept, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(keptIn)), {}), damaged);
+
+    first.clear();
+    ASSERT_TRUE(korLoadModule(kModule.string(), &why)) << korEdToUtf8(why);
+    EXPECT_FALSE(first.contains(L"设置文件")) << korEdToUtf8(first.text());
 }
 
 TEST_F(ModuleTest, AboutBoxClosesWithOkCancelOrEscape) {
@@ -277,21 +315,68 @@ TEST(HelpFile, IsACompiledHelpFileInTheInstalledSystemFolder) {
 #endif
 }
 
+// What the help pages quote (“...”, "…" standing for a variable part) is
+// text the system itself shows, so the help explains no message that no
+// command prints.
+TEST(HelpPages, QuoteOnlyWhatTheSystemShows) {
+    std::wstring sources;
+    for (const char* folder : {"kor01", "kordb", "kor02"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(KOR_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            sources += korFromUtf8(std::string((std::istreambuf_iterator<char>(in)), {}));
+        }
+    }
+    int quotes = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KOR_SOURCE_DIR) / "kor02/resources/help")) {
+        if (entry.path().extension() != ".html") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::wstring page = korFromUtf8(std::string((std::istreambuf_iterator<char>(in)), {}));
+        for (size_t open = page.find(L'“'); open != std::wstring::npos; open = page.find(L'“', open + 1)) {
+            const size_t close = page.find(L'”', open);
+            ASSERT_NE(close, std::wstring::npos) << entry.path();
+            ++quotes;
+            const std::wstring quote = page.substr(open + 1, close - open - 1);
+            std::wistringstream pieces(quote);
+            for (std::wstring piece; std::getline(pieces, piece, L'…');) {
+                while (!piece.empty() && piece.back() == L' ') piece.pop_back();
+                while (!piece.empty() && piece.front() == L' ') piece.erase(0, 1);
+                if (piece.empty()) continue;
+                EXPECT_TRUE(sources.find(piece) != std::wstring::npos)
+                    << entry.path().filename() << " quotes “" << korEdToUtf8(quote) << "”";
+            }
+        }
+    }
+    EXPECT_GT(quotes, 0);
+}
+
+// The host's menus ask the resource library for these eleven names, and it
+// holds them and nothing else.
 TEST(ZentrixRes, HoldsTheElevenToolbarButtonsByName) {
+    const std::set<std::wstring> names = {L"CP",     L"GF2", L"GF3", L"GF4", L"LINE2", L"LINE78",
+                                          L"OH1",    L"OH2", L"OH3", L"OH4", L"TX1"};
     void* library = dlopen(KOR_BINARY_DIR "/bin/libZentrixRes.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    const HINSTANCE instance = korInstanceOf(dlsym(library, "kZentrixBitmaps"));
+    const auto* held = static_cast<const KorImageResource*>(dlsym(library, "kZentrixBitmaps"));
+    const auto* count = static_cast<const int*>(dlsym(library, "kZentrixBitmapCount"));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(count, nullptr);
+    std::set<std::wstring> heldNames;
+    for (int i = 0; i < *count; ++i) heldNames.insert(held[i].name);
+    EXPECT_EQ(heldNames, names);
+    EXPECT_EQ(*count, static_cast<int>(names.size())) << "each name once";
+
+    const HINSTANCE instance = korInstanceOf(held);
     ASSERT_NE(instance, nullptr);
-    for (const wchar_t* name : {L"CPT", L"LINE12", L"LINE78", L"LINET", L"GF2", L"GF3", L"GF4", L"OHT", L"TX",
-                                L"OGSM", L"GFGSM"}) {
+    for (const std::wstring& name : names) {
         CBitmap bitmap;
-        ASSERT_TRUE(bitmap.Attach(LoadBitmapW(instance, name))) << korEdToUtf8(name);
+        ASSERT_TRUE(bitmap.Attach(LoadBitmapW(instance, name.c_str()))) << korEdToUtf8(name);
         BITMAP info{};
         bitmap.GetBitmap(&info);
         EXPECT_EQ(info.bmWidth, 16) << korEdToUtf8(name);
         EXPECT_EQ(info.bmHeight, 16) << korEdToUtf8(name);
     }
-    EXPECT_EQ(LoadBitmapW(instance, L"GF5"), nullptr);
+    EXPECT_EQ(LoadBitmapW(instance, L"CPT"), nullptr);
     dlclose(library);
     EXPECT_EQ(LoadBitmapW(instance, L"GF2"), nullptr) << "the buttons leave with the library";
 }

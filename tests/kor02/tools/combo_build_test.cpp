@@ -3,6 +3,7 @@
 #include "tests/kor02/tools/tools_fixture.h"
 
 #include "host/dxf/dxffile.h"
+#include "host/ed/edcmd.h"
 #include "kor02/model/korline.h"
 #include "kor02/model/kornote.h"
 #include "kor02/tools/combo.h"
@@ -180,4 +181,57 @@ TEST_F(ComboBuildTest, OtherCountsAndCancelBuildNothing) {
     EXPECT_TRUE(noChoice.ok()) << noChoice;
     EXPECT_TRUE(cables().empty());
     EXPECT_EQ(blocks()[L"连接点"], 2);
+}
+
+TEST_F(ComboBuildTest, APatternThatLostLinksSaysSoAndBuildsNothing) {
+    // Its entry and its two links name (1,1), which its cells lack.
+    const std::vector<AcDbObjectId> points = connectionPoints({{0, 0}, {0, 5000}});
+    korEdAddHostCommand(L"KORCOMBO", L"KORCOMBO", 0, [&points] {
+        CComboBuilder builder;
+        builder.ParsePattern(L"1;1&1&-1 %1;0&0;0&0;1% 1;1;3!0;0;1 & 1;1;3!0;1;1");
+        AcDbObjectIdArray ids;
+        for (const AcDbObjectId& id : points) ids.append(id);
+        int made = -1;
+        builder.BuildCombination(ids, 10000.0, ids, &made);
+        acutPrintf(L"\nmade %d", made);
+    });
+    const KorHostRun r = run({L"KORCOMBO"});
+    ASSERT_TRUE(r.ok()) << r;
+    EXPECT_TRUE(r.contains(L"\n组合样式有误: 有3条连线指向样式中没有的位置, 未建立组合!")) << r;
+    EXPECT_TRUE(r.contains(L"made 0")) << r;
+    EXPECT_TRUE(cables().empty());
+    EXPECT_EQ(blocks(), (std::map<std::wstring, int>{{L"连接点", 2}}));
+}
+
+TEST_F(ComboBuildTest, KeepsClearOfTheDevicesAndCablesAroundIt) {
+    // An antenna where the cable to the upper point would turn, and another
+    // planner's cable along the row of the lower point.
+    connectionPoints({{0, 0}, {0, 4000}});
+    const AcDbObjectId antenna = placeDevice(L"天线", {9500, 2000, 0}, 0, 4, 10000);
+    const AcDbObjectId other = makeCable({{3000, 0}, {6000, 0}});
+    const KorHostRun r = mm({L"@dblclick 1045"});
+    ASSERT_TRUE(r.ok()) << r;
+    AcDbExtents body;
+    {
+        AcDbObjectPointer<AcDbBlockReference> ref(antenna, AcDb::kForRead);
+        ASSERT_EQ(ref->getGeomExtents(body), Acad::eOk);
+    }
+    int built = 0;
+    for (const AcDbObjectId& id : cables()) {
+        if (id == other) continue;
+        ++built;
+        const CableRecord c = readCable(id);
+        EXPECT_TRUE(c.startDevice.isValid() && c.endDevice.isValid());
+        const std::vector<AcGePoint2d> v = vertices(id);
+        for (size_t i = 1; i < v.size(); ++i) {
+            const AcGePoint2d a = v[i - 1], b = v[i];
+            const bool across = std::max(a.x, b.x) > body.minPoint().x && std::min(a.x, b.x) < body.maxPoint().x &&
+                                std::max(a.y, b.y) > body.minPoint().y && std::min(a.y, b.y) < body.maxPoint().y;
+            EXPECT_FALSE(across) << "through the antenna: (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+            const bool along = std::fabs(a.y) < 1e-6 && std::fabs(b.y) < 1e-6 && std::max(a.x, b.x) > 3000 &&
+                               std::min(a.x, b.x) < 6000;
+            EXPECT_FALSE(along) << "along the other cable: (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ")";
+        }
+    }
+    EXPECT_EQ(built, 3);
 }

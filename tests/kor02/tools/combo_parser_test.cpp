@@ -14,6 +14,7 @@ struct Parsed {
     std::vector<std::pair<int, int>> cells;
     // x1, y1, s1, x2, y2, s2
     std::vector<std::vector<int>> links;
+    int unresolved = 0;  // links dropped for naming a position without a cell
     bool operator==(const Parsed&) const = default;
 };
 
@@ -28,6 +29,7 @@ Parsed parse(CComboBuilder& builder, const wchar_t* pattern) {
                            l->m_pSecond->m_nY, l->m_nSecondSide});
         EXPECT_EQ(l->m_pSecond->m_pInputLink, l);
     }
+    p.unresolved = builder.m_nUnresolvedLinks;
     return p;
 }
 
@@ -38,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Parsed& p) {
         for (int v : l) out << v << " ";
         out << "]";
     }
-    return out;
+    return out << " unresolved " << p.unresolved;
 }
 
 }  // namespace
@@ -61,14 +63,16 @@ TEST(ComboParser, CellsAndLinks) {
         {L"1;1&3&-1%1;1%", {{{0, 1}, {1, 1}}, {{0, 1, 3, 1, 1, 3}}}},
         // A pair left incomplete at the end of the cells is dropped.
         {L"1;0&1&-1%1;0&0;0&0%1;0;3!0;0;1", {{{2, 0}, {1, 0}, {0, 0}}, {{2, 0, 3, 1, 0, 1}, {1, 0, 3, 0, 0, 1}}}},
-        // Links to positions without a cell are dropped, the entry link too.
-        {L"1;2&1&-1%1;0&0;0% 1;2;3!0;0;1& 1;0;3!0;0;1& 1;0;3!5;5;1", {{{2, 2}, {1, 0}, {0, 0}}, {{1, 0, 3, 0, 0, 1}}}},
+        // Links to positions without a cell are dropped and counted, the
+        // entry link too.
+        {L"1;2&1&-1%1;0&0;0% 1;2;3!0;0;1& 1;0;3!0;0;1& 1;0;3!5;5;1", {{{2, 2}, {1, 0}, {0, 0}}, {{1, 0, 3, 0, 0, 1}}, 3}},
         // Fewer than three numbers in the entry: only the entry cell.
         {L"1;0", {{{1, 0}}, {}}},
     };
     CComboBuilder builder;
     for (const auto& c : cases) EXPECT_EQ(parse(builder, c.pattern), c.expected) << std::wstring(c.pattern).size();
     builder.Clear();
+    EXPECT_EQ(builder.m_nUnresolvedLinks, 0);
     EXPECT_EQ(builder.m_arrCells.GetSize(), 0);
     EXPECT_EQ(builder.InputCell, nullptr);
     EXPECT_EQ(builder.m_nInputDirection, -1);
@@ -76,8 +80,7 @@ TEST(ComboParser, CellsAndLinks) {
 
 TEST(ComboParser, BuiltInPatterns) {
     // Every row parses into the entry, one cell per pair and one link per
-    // group plus the entry link, every cell fed by one link; "4_2.bmp" and
-    // "4_3.bmp" name positions their cell lists lack and lose those links.
+    // group plus the entry link, every cell fed by one link, no link lost.
     const int counts[] = {0, 0, 6, 10, 8, 4, 4};
     for (int points = 2; points <= 6; ++points) {
         int rows = 0;
@@ -91,10 +94,7 @@ TEST(ComboParser, BuiltInPatterns) {
             int connectionPoints = 0;
             for (const auto& c : p.cells) connectionPoints += c.first == 0 ? 1 : 0;
             EXPECT_EQ(connectionPoints, points) << r;
-            if (picture == L"4_2.bmp" || picture == L"4_3.bmp") {
-                EXPECT_LT(p.links.size() + 1, p.cells.size()) << r;
-                continue;
-            }
+            EXPECT_EQ(p.unresolved, 0) << picture;
             EXPECT_EQ(p.links.size() + 1, p.cells.size()) << points << " " << r << " " << p;
             for (INT_PTR i = 1; i < builder.m_arrCells.GetSize(); ++i) EXPECT_NE(builder.m_arrCells[i]->m_pInputLink, nullptr);
         }

@@ -165,7 +165,7 @@ TEST_F(PropsTest, FeederDialogShowsTheCableAndStoresTheNewKind) {
         c.m_nLabelSide = 0;
     });
     const KorHostRun r = run({L"DBLCLK 2000,0", L"@show", L"@choose 12019 5", L"@set 12018 2.5", L"@choose 12020 4",
-                              L"@set 12022 7", L"@set 12025 2", L"@check 206 1", L"@choose 12023 3",
+                              L"@set 12022 7", L"@set 12025 2", L"@check 12029 1", L"@choose 12023 3",
                               L"@set 12030 600", L"@ok"});
     ASSERT_TRUE(r.ok()) << r;
     EXPECT_TRUE(controlLine(r, 12019).find(L"\"泄缆\" of [\"1/2线\", \"7/8线\", \"跳线\", \"泄缆\", \"尾纤\", \"8D线\"]") !=
@@ -175,7 +175,7 @@ TEST_F(PropsTest, FeederDialogShowsTheCableAndStoresTheNewKind) {
     EXPECT_TRUE(shows(r, 12022, L"4")) << controlLine(r, 12022);
     EXPECT_TRUE(controlLine(r, 12020).find(L"\"原有\"") != std::wstring::npos) << controlLine(r, 12020);
     EXPECT_TRUE(controlLine(r, 12023).find(L"\"最长段的中点\"") != std::wstring::npos);
-    EXPECT_TRUE(controlLine(r, 12029).find(L"= 1") != std::wstring::npos) << controlLine(r, 12029);
+    EXPECT_TRUE(controlLine(r, 206).find(L"= 1") != std::wstring::npos) << "a label below: " << controlLine(r, 206);
 
     CKorLine* c = cable(id);
     ASSERT_NE(c, nullptr);
@@ -190,6 +190,56 @@ TEST_F(PropsTest, FeederDialogShowsTheCableAndStoresTheNewKind) {
     c->CloseDefEntity();
     AcDbObjectPointer<AcDbEntity> polyline(id, AcDb::kForRead);
     EXPECT_STREQ(polyline->layer(), L"8D线");
+}
+
+// "线上方" stands for a label above the cable, which the cable stores as a
+// nonzero side, and "线下方" for one below, stored as 0; the label is placed
+// on the side shown.
+TEST_F(PropsTest, FeederLabelSideButtonsFollowTheStoredSide) {
+    struct Case {
+        const char* what;
+        int stored;
+        const wchar_t* click;  // null: none
+        int above, below;      // the buttons shown
+        int after;             // the side stored by OK
+    };
+    const Case cases[] = {
+        {"above, kept", 1, nullptr, 1, 0, 1},
+        {"below, kept", 0, nullptr, 0, 1, 0},
+        {"above, moved below", 1, L"@check 206 1", 1, 0, 0},
+        {"below, moved above", 0, L"@check 12029 1", 0, 1, 1},
+        {"another writer's above, kept", 2, nullptr, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newDrawing();
+        static int stored;
+        stored = c.stored;
+        const AcDbObjectId id = cableAt(0, 0, [](CKorLine& line) {
+            line.m_nLabelSide = stored;
+            line.UpdateLabel();  // the label the cable was drawn with
+        });
+        std::vector<std::wstring> lines{L"DBLCLK 200,0", L"@show"};  // clear of the label
+        if (c.click) lines.push_back(c.click);
+        lines.push_back(L"@ok");
+        const KorHostRun r = run(lines);
+        ASSERT_TRUE(r.ok()) << r;
+        EXPECT_TRUE(controlLine(r, 12029).find(L"\"线上方\" = " + std::to_wstring(c.above)) != std::wstring::npos)
+            << controlLine(r, 12029);
+        EXPECT_TRUE(controlLine(r, 206).find(L"\"线下方\" = " + std::to_wstring(c.below)) != std::wstring::npos)
+            << controlLine(r, 206);
+        CKorLine* line = cable(id);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->m_nLabelSide, c.after);
+        const AcDbObjectId label = line->m_idLabel;
+        line->CloseDefEntity();
+        AcDbObjectPointer<AcDbMText> text(label, AcDb::kForRead);
+        ASSERT_TRUE(text);
+        // The middle of the text's height, from where its attachment holds it.
+        const int row = (static_cast<int>(text->attachment()) - 1) / 3;  // 0 top, 1 middle, 2 bottom
+        const double middle = text->location().y + (row - 1) * text->textHeight() / 2.0;
+        EXPECT_EQ(middle > 0.0, c.after != 0) << "label's middle at y " << middle;
+    }
 }
 
 TEST_F(PropsTest, FeederLengthEditsFollowTheProportionalBox) {
