@@ -106,6 +106,10 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
          "  0\nPOINT\n  5\n30\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n1B\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n"
          " 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDSEC\n  0\nEOF\n",
          {"102\n}\n330\n1B\n"}},
+        {"a vertex's bulge before the first vertex",
+         withEntities("  0\nLWPOLYLINE\n  5\nA7\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n"
+                      " 42\n1.0\n 10\n0.0\n 20\n0.0\n 10\n5.0\n 20\n0.0\n"),
+         {" 10\n0.0\n 20\n0.0\n 10\n5.0\n 20\n0.0\n  0\nENDSEC\n"}},
         {"a layout entry naming an object the file lacks",
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
          "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\n1A\n"
