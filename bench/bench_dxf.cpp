@@ -348,11 +348,6 @@ void BM_KorcadLoadSave(benchmark::State& state) {
 BENCHMARK(BM_KorcadLoadSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_EzdxfLoadSave(benchmark::State& state) {
-    const char* wanted = std::getenv("KOR_BENCH_EZDXF");
-    if (!wanted || std::string(wanted) != "1") {
-        state.SkipWithError("set KOR_BENCH_EZDXF=1 to time ezdxf");
-        return;
-    }
     Plan& p = plan();
     const fs::path out = p.dir / "ezdxf_saved.dxf";
     runLoadSave(state,
@@ -360,6 +355,15 @@ void BM_EzdxfLoadSave(benchmark::State& state) {
                  p.file.string(), out.string()},
                 out);
 }
-BENCHMARK(BM_EzdxfLoadSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// ezdxf takes over a minute on the drawing: timed only when asked for.
+const bool kEzdxfTimed = [] {
+    const char* wanted = std::getenv("KOR_BENCH_EZDXF");
+    if (!wanted || std::string(wanted) != "1") return false;
+    benchmark::RegisterBenchmark("BM_EzdxfLoadSave", BM_EzdxfLoadSave)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    return true;
+}();
 
 }  // namespace
