@@ -494,31 +494,24 @@ void Reader::readHeader() {
         raw.push_back({t.code, t.value, t.line});
     }
     if (!ended) m_truncated = true;
-    // Values belong to the variable (9 group) before them; a variable is
-    // read once (a repeat would make the file's version or code page
-    // depend on which one a reader takes).
-    std::vector<RawGroup> kept;
-    kept.reserve(raw.size());
-    std::unordered_set<std::string> seen;
-    bool keeping = false;
-    for (const RawGroup& r : raw) {
-        if (r.code == 9) {
-            keeping = seen.insert(objectType(r.value)).second;
-            if (!keeping) problem(r.line, "header variable " + trimmed(r.value.substr(0, 40)) + " repeated; ignored");
-        } else if (kept.empty() && !keeping) {
-            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
-        }
-        if (keeping) kept.push_back(r);
-    }
+    // The version and the code page come from the first variables of those
+    // names (a repeat is not read: the file's version or code page would
+    // depend on which one a reader takes). Their names are ASCII, so they
+    // are found whatever the code page turns out to be.
     std::string codePage;
-    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
-        if (kept[i].code != 9) continue;
-        if (trimmedEquals(kept[i].value, "$ACADVER")) {
-            const int v = versionNumber(kept[i + 1].value);
+    bool haveVersion = false, haveCodePage = false;
+    std::string name;
+    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i].code != 9) continue;
+        decodeInto(raw[i].value, name, raw[i].line);
+        if (!haveVersion && trimmedEquals(name, "$ACADVER")) {
+            haveVersion = true;
+            const int v = versionNumber(raw[i + 1].value);
             if (v) m_version = v;
-            else problem(kept[i + 1].line, "unknown $ACADVER '" + trimmed(kept[i + 1].value.substr(0, 20)) + "'");
-        } else if (trimmedEquals(kept[i].value, "$DWGCODEPAGE")) {
-            codePage = trimmed(kept[i + 1].value);
+            else problem(raw[i + 1].line, "unknown $ACADVER '" + trimmed(raw[i + 1].value.substr(0, 20)) + "'");
+        } else if (!haveCodePage && trimmedEquals(name, "$DWGCODEPAGE")) {
+            haveCodePage = true;
+            codePage = trimmed(raw[i + 1].value);
         }
     }
     if (m_version >= 1021) {
@@ -530,12 +523,24 @@ void Reader::readHeader() {
             m_decoder.setCodePage("ANSI_1252");
         }
     }
+    // Values belong to the variable (9 group) before them; a variable is
+    // read once, known by its name as it reads back from the file we write.
     AcDbDxfGroups& header = m_db->dxfHeader();
     header.clear();
-    header.reserve(kept.size());
+    header.reserve(raw.size());
     std::vector<std::uint32_t> lines;  // of each header group
-    lines.reserve(kept.size());
-    for (const RawGroup& r : kept) {
+    lines.reserve(raw.size());
+    std::unordered_set<std::string> seen;
+    bool keeping = false;
+    for (const RawGroup& r : raw) {
+        if (r.code == 9) {
+            decodeInto(r.value, name, r.line);
+            keeping = seen.insert(objectType(name)).second;
+            if (!keeping) problem(r.line, "header variable " + trimmed(std::string_view(name).substr(0, 40)) + " repeated; ignored");
+        } else if (header.empty() && !keeping) {
+            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
+        }
+        if (!keeping) continue;
         AcDbDxfGroup& g = header.emplace_back();
         g.code = r.code;
         decodeInto(r.value, g.text, r.line);
