@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -89,9 +90,41 @@ void zoomToDrawing(AcDbDatabase* db) {
     }
 }
 
-}  // namespace
+// The view is fitted to the drawing when the first answer arrives, before
+// anything can use it: measuring every entity of a large drawing is a good
+// part of opening it, and a run that only loads and saves never needs it.
+class FitViewFirst : public KorInputSource {
+public:
+    explicit FitViewFirst(KorInputSource& input) : m_input(input) {}
+    bool next(KorAnswer& answer) override {
+        if (!m_input.next(answer)) return false;
+        if (!m_fitted) {
+            m_fitted = true;
+            zoomToDrawing(acdbHostApplicationServices()->workingDatabase());
+        }
+        return true;
+    }
+    std::wstring name() const override { return m_input.name(); }
+    bool interactive() const override { return m_input.interactive(); }
+    bool fromCode() const override { return m_input.fromCode(); }
 
-int main(int argc, char** argv) {
+private:
+    KorInputSource& m_input;
+    bool m_fitted = false;
+};
+
+// Leaks are looked for when the process ends: under the sanitizers that do
+// that, the drawing is freed as any other memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KOR_FREE_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) || __has_feature(thread_sanitizer)
+#define KOR_FREE_AT_EXIT 1
+#endif
+#endif
+
+// The program's whole run; main() ends the process after it.
+int run(int argc, char** argv) {
     KorcadOptions opt;
     std::string error;
     if (!korcadParseOptions(argc, argv, opt, error)) {
@@ -136,7 +169,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    zoomToDrawing(acdbHostApplicationServices()->workingDatabase());
     korRegisterHostCommands();
     // From here on every way out unloads the modules (the last loaded
     // first, which saves their settings) before the windows and the
@@ -168,10 +200,12 @@ int main(int argc, char** argv) {
     KorRunStatus status;
     const bool interactive = !script && isatty(STDIN_FILENO) != 0;
     if (script) {
-        status = korEdRun(*script);
+        FitViewFirst input(*script);
+        status = korEdRun(input);
     } else {
         KorTerminalInput terminal(interactive);
-        status = korEdRun(terminal);
+        FitViewFirst input(terminal);
+        status = korEdRun(input);
     }
     korEdPrint(L"\n");
 
@@ -205,4 +239,22 @@ int main(int argc, char** argv) {
         }
     }
     return exitCode;
+}
+
+}  // namespace
+
+// Once the run is over (the modules unloaded, their settings and the
+// drawing saved), the process ends without taking the drawing apart object
+// by object: the system frees its memory at once, where freeing a large
+// drawing's objects one by one takes a tenth of the time of loading it.
+int main(int argc, char** argv) {
+    const int code = run(argc, argv);
+#ifdef KOR_FREE_AT_EXIT
+    return code;
+#else
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+#endif
 }

@@ -3,15 +3,21 @@
 // (TEXT), a note (MTEXT) and an antenna (INSERT with two ATTRIBs), every
 // entity with extended data; about 320,000 entities and 100 MB of DXF.
 // Reports read and write throughput and the peak memory of each (the
-// resident peak of the process while it reads or writes, file included).
+// resident peak of the process while it reads or writes, file included),
+// and the throughput of korcad loading and saving the drawing as a whole
+// process (start, module load, reading, the drawing's indexes, saving,
+// exit); with KOR_BENCH_EZDXF=1 also that of ezdxf's readfile and saveas
+// on the same file, for comparison.
 //
 // KOR_BENCH_DXF_ROOMS overrides the number of rooms (for profiling runs on
-// a smaller drawing).
+// a smaller drawing); KOR_BENCH_DXF_FILE names where the drawing is written
+// and left (for profiling korcad on it), instead of a folder removed at exit.
 #include "bench/benchmem.h"
 #include "host/db/database.h"
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 #include "host/dxf/dxffile.h"
+#include "tests/support/korspawn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -232,7 +239,8 @@ std::size_t generate(const fs::path& path, int rooms) {
     return fs::file_size(path);
 }
 
-// The generated file, removed when the program ends.
+// The generated file, removed when the program ends (with its folder)
+// unless KOR_BENCH_DXF_FILE named it.
 struct Plan {
     fs::path dir, file;
     std::size_t size = 0;
@@ -249,7 +257,8 @@ Plan& plan() {
     if (p.dir.empty()) {
         p.dir = fs::temp_directory_path() / ("kor_bench_dxf_" + std::to_string(::getpid()));
         fs::create_directories(p.dir);
-        p.file = p.dir / "floorplan.dxf";
+        const char* keep = std::getenv("KOR_BENCH_DXF_FILE");
+        p.file = keep && *keep ? fs::path(keep) : p.dir / "floorplan.dxf";
         const char* env = std::getenv("KOR_BENCH_DXF_ROOMS");
         const int rooms = env ? std::max(1, std::atoi(env)) : 40000;
         p.size = generate(p.file, rooms);
@@ -310,5 +319,51 @@ void BM_DxfWrite(benchmark::State& state) {
     state.counters["peak_over_file"] = peak * 1024.0 * 1024.0 / static_cast<double>(written);
 }
 BENCHMARK(BM_DxfWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Whole processes on the generated file: what a user waits for.
+void runLoadSave(benchmark::State& state, const std::vector<std::string>& command, const fs::path& out) {
+    Plan& p = plan();
+    for (auto _ : state) {
+        const KorProgramRun r = korRunProgram(command);
+        if (r.exitStatus != 0 || !fs::exists(out)) {
+            state.SkipWithError((command.front() + " failed: " + (r.err + r.out).substr(0, 300)).c_str());
+            return;
+        }
+        state.PauseTiming();
+        fs::remove(out);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.size));
+    state.counters["file_MB"] = static_cast<double>(p.size) / (1024.0 * 1024.0);
+}
+
+void BM_KorcadLoadSave(benchmark::State& state) {
+    Plan& p = plan();
+    const fs::path out = p.dir / "korcad_saved.dxf";
+    runLoadSave(state,
+                {KOR_KORCAD, p.file.string(), "--save", out.string(), "--system-dir", (p.dir / "system").string(),
+                 "--library-dir", (p.dir / "library").string()},
+                out);
+}
+BENCHMARK(BM_KorcadLoadSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_EzdxfLoadSave(benchmark::State& state) {
+    Plan& p = plan();
+    const fs::path out = p.dir / "ezdxf_saved.dxf";
+    runLoadSave(state,
+                {"/usr/bin/python3", "-c", "import sys, ezdxf; ezdxf.readfile(sys.argv[1]).saveas(sys.argv[2])",
+                 p.file.string(), out.string()},
+                out);
+}
+// ezdxf takes over a minute on the drawing: timed only when asked for.
+const bool kEzdxfTimed = [] {
+    const char* wanted = std::getenv("KOR_BENCH_EZDXF");
+    if (!wanted || std::string(wanted) != "1") return false;
+    benchmark::RegisterBenchmark("BM_EzdxfLoadSave", BM_EzdxfLoadSave)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+    return true;
+}();
 
 }  // namespace

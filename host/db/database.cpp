@@ -225,13 +225,20 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfN
 }
 
 AcDbHandle AcDbDatabase::handseed() const {
+    // Past the top the search goes on from the wrap handle, and the second
+    // time from 1: a range of 2^63 handles always has a free one.
+    int wraps = 0;
     for (std::uint64_t h = m_nextHandle;; ++h) {
-        if (h == 0 || h > kMaxHandle) h = 1;
+        if (h == 0 || h > kMaxHandle) h = wraps++ == 0 ? m_wrapHandle : 1;
         if (!m_handles->find(h)) return AcDbHandle(h);
     }
 }
 
 void AcDbDatabase::setHandseed(AcDbHandle seed) {
+    // A seed below the handles in use, once they reach the top, is where
+    // the search for free handles goes on: a drawing saved after the top
+    // was taken gives new handles from where it left off.
+    if (!seed.isNull() && seed.value() <= kMaxHandle) m_wrapHandle = seed.value();
     m_nextHandle = std::max<std::uint64_t>({seed.value(), m_handles->maxHandle + 1, 1});
 }
 

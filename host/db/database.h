@@ -86,8 +86,9 @@ public:
     // given to a new object is one that the next reading would replace.
     static constexpr std::uint64_t kMaxHandle = 0x7FFFFFFFFFFFFFFFull;
     // The next handle that a new object takes ($HANDSEED): the seed, or the
-    // first free handle after it; past kMaxHandle, the lowest free handle.
-    // Setting the seed never goes below a handle in use.
+    // first free handle after it; past kMaxHandle, the first free handle
+    // from the seed last set when that was below (else from 1). Setting the
+    // seed never goes below a handle in use.
     AcDbHandle handseed() const;
     void setHandseed(AcDbHandle seed);
 
@@ -262,6 +263,7 @@ private:
     struct HandleMap;
     std::unique_ptr<HandleMap> m_handles;
     std::uint64_t m_nextHandle = 1;
+    std::uint64_t m_wrapHandle = 1;  // where new handles go on past kMaxHandle
     std::int64_t m_nextOrder = 0;
     int m_openCount = 0;
     std::vector<AcDbDatabaseReactor*> m_reactors;

@@ -614,14 +614,27 @@ std::vector<CurvePiece> AcDbArc::pieces() const {
 Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform) {
     if (!kdb::isUniformInPlane(xform, m_d.normal)) return Acad::eNotApplicable;
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
-    const CurvePiece c = pieces()[0];
-    AcGePoint3d s = xform * c.pointAt(c.p0), e = xform * c.pointAt(c.p1);
+    // The ends' directions from the center turn with the transform; taken
+    // from the angles, not from the end points, they stay exact however
+    // small the arc is beside its distance from the origin. A move leaves
+    // the angles as the file gave them.
+    bool moveOnly = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) moveOnly = moveOnly && xform.entry[r][c] == (r == c ? 1.0 : 0.0);
+    const AcGeMatrix3d toWorld = kdb::ocsToWcs(m_d.normal);
+    auto direction = [&](double deg) {
+        const double a = deg / kdb::kDegPerRad;
+        return xform * (toWorld * AcGeVector3d(std::cos(a), std::sin(a), 0.0));
+    };
+    AcGeVector3d s = direction(m_d.startDeg), e = direction(m_d.endDeg);
     // A mirror reverses the sense of the arc: start and end change places.
     if (xform.isMirroring()) std::swap(s, e);
     transformCircle(m_d, xform);
-    const AcGePoint3d so = kdb::wcsToOcsPoint(s, m_d.normal), eo = kdb::wcsToOcsPoint(e, m_d.normal);
-    m_d.startDeg = kge::normalizeAngle(std::atan2(so.y - m_d.centerOcs.y, so.x - m_d.centerOcs.x)) * kdb::kDegPerRad;
-    m_d.endDeg = kge::normalizeAngle(std::atan2(eo.y - m_d.centerOcs.y, eo.x - m_d.centerOcs.x)) * kdb::kDegPerRad;
+    if (moveOnly) return AcDbEntity::transformBy(xform);
+    const AcGeMatrix3d toOcs = kdb::wcsToOcs(m_d.normal);
+    const AcGeVector3d so = toOcs * s, eo = toOcs * e;
+    m_d.startDeg = kge::normalizeAngle(std::atan2(so.y, so.x)) * kdb::kDegPerRad;
+    m_d.endDeg = kge::normalizeAngle(std::atan2(eo.y, eo.x)) * kdb::kDegPerRad;
     return AcDbEntity::transformBy(xform);
 }
 

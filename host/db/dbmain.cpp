@@ -147,7 +147,10 @@ const AcRxClass* AcRxClass::findByDxfName(std::wstring_view dxfName) {
 AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, AcDbDxfGroups groups, int dxfVersion)
     : m_db(db), m_version(dxfVersion), m_reading(true), m_groups(std::move(groups)) {}
 
-AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, int dxfVersion) : m_db(db), m_version(dxfVersion), m_reading(false) {}
+// An object writes a few dozen groups: room for them from the start.
+AcDbDxfFiler::AcDbDxfFiler(AcDbDatabase* db, int dxfVersion) : m_db(db), m_version(dxfVersion), m_reading(false) {
+    m_groups.reserve(32);
+}
 
 bool AcDbDxfFiler::next(AcDbDxfGroup& group) {
     if (atEnd()) return false;
@@ -155,9 +158,21 @@ bool AcDbDxfFiler::next(AcDbDxfGroup& group) {
     return true;
 }
 
+AcDbDxfGroups AcDbDxfFiler::takeGroups() {
+    if (m_embeddedOut) m_groups.insert(m_groups.end(), m_embeddedOut->begin(), m_embeddedOut->end());
+    m_embeddedOut = nullptr;
+    if (m_xdataOut) m_xdataOut->unpackInto(m_groups);
+    m_xdataOut = nullptr;
+    return std::move(m_groups);
+}
+
+// The same walk finds where an embedded object starts, for splitOffEmbedded.
 void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
+    m_embeddedAt = SIZE_MAX;
     for (size_t i = m_pos; i < m_groups.size(); ++i) {
-        if (m_groups[i].code == 1001) {
+        const int code = m_groups[i].code;
+        if (code == 101 && m_embeddedAt == SIZE_MAX) m_embeddedAt = i;
+        if (code == 1001) {
             xdata.pack(m_groups.data() + i, m_groups.data() + m_groups.size());
             m_groups.resize(i);
             return;
@@ -166,14 +181,12 @@ void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
     xdata.pack(nullptr, nullptr);
 }
 
-void AcDbDxfFiler::splitOffEmbedded(AcDbDxfGroups& embedded) {
-    for (size_t i = m_pos; i < m_groups.size(); ++i) {
-        if (m_groups[i].code != 101) continue;
-        embedded.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(i)),
-                        std::make_move_iterator(m_groups.end()));
-        m_groups.resize(i);
-        return;
-    }
+void AcDbDxfFiler::splitOffEmbeddedAt(AcDbDxfGroups& embedded) {
+    const size_t at = m_embeddedAt;
+    if (at < m_pos || at >= m_groups.size()) return;
+    embedded.assign(std::make_move_iterator(m_groups.begin() + static_cast<std::ptrdiff_t>(at)),
+                    std::make_move_iterator(m_groups.end()));
+    m_groups.resize(at);
 }
 
 static std::string_view trimmed(std::string_view s) {
@@ -281,10 +294,27 @@ void AcDbDxfFiler::writeInt(int code, std::int64_t value) { writeGroup(code, std
 void AcDbDxfFiler::writeReal(int code, double value) {
     if (!std::isfinite(value)) value = 0.0;
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof(buf), value);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
-    writeGroup(code, std::move(s));
+    char* end;
+    // Whole numbers below 10000 (the zeros of flat drawings above all) are
+    // their digits: the shortest form, as to_chars would give it, found
+    // without its search.
+    if (value == std::trunc(value) && std::fabs(value) < 10000.0) {
+        end = std::to_chars(buf, buf + sizeof(buf), static_cast<int>(value)).ptr;
+        if (std::signbit(value) && value == 0.0) {
+            buf[0] = '-';
+            buf[1] = '0';
+            end = buf + 2;
+        }
+        *end++ = '.';
+        *end++ = '0';
+    } else {
+        end = std::to_chars(buf, buf + sizeof(buf), value).ptr;
+        if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+    }
+    writeGroup(code, std::string(buf, end));
 }
 
 void AcDbDxfFiler::writePoint(int code, const AcGePoint3d& p, bool withZ) {
@@ -390,14 +420,19 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
 
 AcDbDxfGroups KorPackedGroups::unpack() const {
     AcDbDxfGroups groups;
-    if (m_bytes.empty()) return groups;
+    unpackInto(groups);
+    return groups;
+}
+
+void KorPackedGroups::unpackInto(AcDbDxfGroups& groups) const {
+    if (m_bytes.empty()) return;
     size_t count = 0;
     for (size_t at = 0; at + 2 * sizeof(std::int32_t) <= m_bytes.size(); ++count) {
         std::uint32_t length = 0;
         std::memcpy(&length, m_bytes.data() + at + sizeof(std::int32_t), sizeof length);
         at += 2 * sizeof(std::int32_t) + length;
     }
-    groups.reserve(count);
+    groups.reserve(groups.size() + count);
     size_t at = 0;
     while (at + 2 * sizeof(std::int32_t) <= m_bytes.size()) {
         std::int32_t code = 0;
@@ -409,7 +444,6 @@ AcDbDxfGroups KorPackedGroups::unpack() const {
         groups.push_back({code, std::string(m_bytes.data() + at, length)});
         at += length;
     }
-    return groups;
 }
 
 void KorPackedGroups::pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last) {
@@ -601,7 +635,7 @@ Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler* filer) const {
     }
     filer->writeGroups(m_appGroups);
     filer->writeObjectId(330, m_ownerId);
-    filer->setXDataToWrite(m_xdata.unpack());
+    filer->setXDataToWrite(&m_xdata);
     return Acad::eOk;
 }
 
@@ -804,8 +838,11 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d& xform) {
                 const AcGePoint3d p = xform * AcGePoint3d(c[0], c[1], c[2]);
                 r[0] = p.x; r[1] = p.y; r[2] = p.z;
             } else {
-                AcGeVector3d v = xform * AcGeVector3d(c[0], c[1], c[2]);
-                if (code == 1013 && !v.isZeroLength()) v.normalize();
+                const AcGeVector3d given(c[0], c[1], c[2]);
+                AcGeVector3d v = xform * given;
+                // A direction turns but keeps its length (a move leaves it
+                // as the file gave it).
+                if (code == 1013 && !v.isZeroLength()) v *= given.length() / v.length();
                 r[0] = v.x; r[1] = v.y; r[2] = v.z;
             }
             for (int k = 0; k < n; ++k) setRealAt(x, at[k], r[k]);
@@ -976,11 +1013,28 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     const Acad::ErrorStatus es = AcDbObject::dxfOutFields(filer);
     if (es != Acad::eOk) return es;
     filer->writeGroup(100, "AcDbEntity");
-    filer->writeString(8, m_layer);
-    if (!korNameEquals(m_linetype, L"BYLAYER")) filer->writeString(6, m_linetype);
-    if (m_colorIndex != 256) filer->writeInt(62, m_colorIndex);
-    if (m_linetypeScale != 1.0) filer->writeReal(48, m_linetypeScale);
-    if (m_visibility == AcDb::kInvisible) filer->writeInt(60, 1);
+    // Entities come in runs on one layer: the name written last is used
+    // again without converting it (names are shared, so the same name is
+    // the same text).
+    static const std::wstring* lastLayer = nullptr;
+    static std::string lastLayerText;
+    if (&m_layer.str() == lastLayer) {
+        filer->writeGroup(8, lastLayerText);
+    } else {
+        filer->writeString(8, m_layer);
+        lastLayer = &m_layer.str();
+        lastLayerText = filer->groups().back().text;
+    }
+    // A property at its default is left out, unless a repeat of its group
+    // is kept: the repeat would then be the first and set the property
+    // when the file is read again.
+    auto repeated = [this](int code) {
+        return std::any_of(m_unmodeled.begin(), m_unmodeled.end(), [code](const AcDbDxfGroup& g) { return g.code == code; });
+    };
+    if (!korNameEquals(m_linetype, L"BYLAYER") || repeated(6)) filer->writeString(6, m_linetype);
+    if (m_colorIndex != 256 || repeated(62)) filer->writeInt(62, m_colorIndex);
+    if (m_linetypeScale != 1.0 || repeated(48)) filer->writeReal(48, m_linetypeScale);
+    if (m_visibility == AcDb::kInvisible || repeated(60)) filer->writeInt(60, m_visibility == AcDb::kInvisible ? 1 : 0);
     filer->writeGroups(m_unmodeled);
     filer->setEmbeddedToWrite(m_embedded.get());
     return Acad::eOk;

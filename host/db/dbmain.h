@@ -283,13 +283,7 @@ public:
     void writeGroups(const AcDbDxfGroups& groups) { m_groups.insert(m_groups.end(), groups.begin(), groups.end()); }
     // The written groups, followed by the embedded object and the extended
     // data set with setEmbeddedToWrite and setXDataToWrite.
-    AcDbDxfGroups takeGroups() {
-        if (m_embeddedOut) m_groups.insert(m_groups.end(), m_embeddedOut->begin(), m_embeddedOut->end());
-        m_embeddedOut = nullptr;
-        m_groups.insert(m_groups.end(), m_xdataOut.begin(), m_xdataOut.end());
-        m_xdataOut.clear();
-        return std::move(m_groups);
-    }
+    AcDbDxfGroups takeGroups();
 
     // The object's handle as its 5 group gave it (null when it had none);
     // set by AcDbObject::dxfInFields for the reader to register.
@@ -299,13 +293,17 @@ public:
     // it) from the groups still to read and packs it into xdata.
     void splitOffXData(KorPackedGroups& xdata);
     // Writing: extended data that takeGroups appends after every other group,
-    // since it comes last in an object however its classes write.
-    void setXDataToWrite(AcDbDxfGroups xdata) { m_xdataOut = std::move(xdata); }
-    // Reading: removes an embedded object (a 101 group and all after it, up
-    // to the extended data) from the groups still to read, into embedded.
+    // since it comes last in an object however its classes write (the
+    // groups must outlive takeGroups).
+    void setXDataToWrite(const KorPackedGroups* xdata) { m_xdataOut = xdata; }
+    // Reading, after splitOffXData: removes an embedded object (a 101 group
+    // and all after it, up to the extended data) from the groups still to
+    // read, into embedded.
     // Its groups reuse the entity's codes with other meanings (an MTEXT's
     // columns, an attribute's multi-line text), so no class reads them.
-    void splitOffEmbedded(AcDbDxfGroups& embedded);
+    void splitOffEmbedded(AcDbDxfGroups& embedded) {
+        if (m_embeddedAt != SIZE_MAX) splitOffEmbeddedAt(embedded);
+    }
     // Writing: an embedded object that takeGroups writes after the object's
     // own groups, where it stood (the groups must outlive takeGroups).
     void setEmbeddedToWrite(const AcDbDxfGroups* embedded) { m_embeddedOut = embedded; }
@@ -318,8 +316,10 @@ private:
     size_t m_pos = 0;
     std::vector<std::string> m_problems;
     AcDbHandle m_handle;
-    AcDbDxfGroups m_xdataOut;
+    void splitOffEmbeddedAt(AcDbDxfGroups& embedded);
+    const KorPackedGroups* m_xdataOut = nullptr;
     const AcDbDxfGroups* m_embeddedOut = nullptr;
+    size_t m_embeddedAt = SIZE_MAX;  // the first 101 group that splitOffXData saw
 };
 
 // DXF groups packed into one buffer (code, length and text of each). Most
@@ -329,6 +329,7 @@ class KorPackedGroups {
 public:
     bool empty() const { return m_bytes.empty(); }
     AcDbDxfGroups unpack() const;
+    void unpackInto(AcDbDxfGroups& groups) const;  // appends
     void pack(const AcDbDxfGroups& groups) { pack(groups.data(), groups.data() + groups.size()); }
     void pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last);
 

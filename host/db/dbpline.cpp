@@ -324,9 +324,12 @@ Acad::ErrorStatus AcDbPolyline::dxfInFields(AcDbDxfFiler* filer) {
             case 41:
             case 42:
             case 91:
+                // A vertex's group before any vertex belongs to none: kept,
+                // it would be written after the vertices and read back as
+                // the last one's.
                 if (m_d.verts.empty()) {
-                    filer->reportProblem("LWPOLYLINE: group " + std::to_string(g.code) + " before the first vertex");
-                    r.keep(g, m_d.kept);
+                    filer->reportProblem("LWPOLYLINE: group " + std::to_string(g.code) +
+                                         " before the first vertex is ignored");
                 } else if (g.code == 40) {
                     hasStart.back() = r.real(g, m_d.verts.back().startWidth);
                     m_d.readVertexWidths = true;

@@ -255,6 +255,7 @@ Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& extents) const {
 Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     // The box in world coordinates.
+    const AcGePoint3d positionWcs = position();
     const Frame o = ocsFrame(m_t.position, m_t.alignment, rotation(), m_t.height, boxWidth(), m_t.hMode, m_t.vMode);
     const AcGeMatrix3d toW = kdb::ocsToWcs(m_t.normal);
     Frame w;
@@ -275,8 +276,11 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform) {
     m_t.thickness *= (xform * AcGeVector3d::kZAxis).length();
     if (turned)
         m_t.rotationDeg = kge::normalizeAngle(std::atan2(dirOcs.y, dirOcs.x)) * kdb::kDegPerRad;
+    // The insertion point is a point of the drawing: it goes where the
+    // transform takes it. Only a mirror, which makes another corner of the
+    // box the readable start, places it from the box.
     const AcGePoint3d origin = kdb::wcsToOcsPoint(t.origin, n2);
-    m_t.position = origin;
+    m_t.position = xform.isMirroring() ? origin : kdb::wcsToOcsPoint(xform * positionWcs, n2);
     if (m_t.hMode == 3 || m_t.hMode == 5) {
         m_t.alignment = kdb::wcsToOcsPoint(t.origin + t.dir * t.width, n2);
     } else if (!isDefaultAlignment()) {
@@ -321,15 +325,18 @@ Acad::ErrorStatus AcDbText::dxfInFields(AcDbDxfFiler* filer) {
     // Only the text's own sections are read: the sections of other classes
     // (an attribute's AcDbXrecord) reuse 2, 10, 40, 70 with other meanings.
     const char* own = subclassMarker();
-    std::string section;
-    bool first = true;
+    std::size_t sections = 0;  // markers seen so far
+    bool ownPart = false, textPart = true;
     while (const AcDbDxfGroup* at = r.next()) {
         const AcDbDxfGroup& g = *at;
-        first = r.marker() != section;
-        section = r.marker();
-        const bool ownPart = own && section == own;
+        const bool first = r.markers().size() != sections;
+        if (first) {
+            sections = r.markers().size();
+            ownPart = own && r.marker() == own;
+            textPart = r.marker() == "AcDbText";
+        }
         if ((r.unmarked() || ownPart) && readSubclassGroup(filer, g, first && ownPart)) continue;
-        if (!r.unmarked() && section != "AcDbText") {
+        if (!r.unmarked() && !textPart) {
             r.keep(g, m_t.kept);
             continue;
         }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -37,7 +38,7 @@ const CodeLines kCodeLines;
 
 }  // namespace
 
-KorDxfOutput::KorDxfOutput() { m_buffer.reserve(kFlushSize + 4096); }
+KorDxfOutput::KorDxfOutput() { m_buffer.resize(kFlushSize + 4096); }
 
 KorDxfOutput::~KorDxfOutput() {
     if (m_fd >= 0) {
@@ -82,26 +83,35 @@ bool KorDxfOutput::openFile(const std::filesystem::path& path) {
     return true;
 }
 
+void KorDxfOutput::makeRoom(std::size_t n) {
+    if (m_fd >= 0) flush();
+    if (m_used + n > m_buffer.size()) m_buffer.resize(std::max(2 * m_buffer.size(), m_used + n));
+}
+
 void KorDxfOutput::group(int code, std::string_view value) {
+    // The code line, the value with each line break as two characters, LF.
+    constexpr std::size_t kCodeRoom = 24;
+    char* const start = room(kCodeRoom + 2 * value.size() + 1);
+    char* out = start;
     if (code >= CodeLines::kMin && code <= CodeLines::kMax) {
-        m_buffer.append(kCodeLines.text[code - CodeLines::kMin], kCodeLines.len[code - CodeLines::kMin]);
+        const std::size_t n = kCodeLines.len[code - CodeLines::kMin];
+        std::memcpy(out, kCodeLines.text[code - CodeLines::kMin], sizeof kCodeLines.text[0]);
+        out += n;
     } else {
-        m_buffer += std::to_string(code);
-        m_buffer += '\n';
+        out = std::to_chars(out, out + kCodeRoom - 1, code).ptr;
+        *out++ = '\n';
     }
-    bool lineBreak = false;
-    for (const char c : value) lineBreak |= c == '\n' || c == '\r';
-    if (!lineBreak) {
-        m_buffer.append(value);
-    } else {
-        for (char c : value) {
-            if (c == '\n') m_buffer += "^J";
-            else if (c == '\r') m_buffer += "^M";
-            else m_buffer += c;
+    for (const char c : value) {
+        if (c == '\n' || c == '\r') {
+            *out++ = '^';
+            *out++ = c == '\n' ? 'J' : 'M';
+        } else {
+            *out++ = c;
         }
     }
-    m_buffer += '\n';
-    if (m_fd >= 0 && m_buffer.size() >= kFlushSize) flush();
+    *out++ = '\n';
+    m_used += static_cast<std::size_t>(out - start);
+    if (m_fd >= 0 && m_used >= kFlushSize) flush();
 }
 
 void KorDxfOutput::group(int code, std::int64_t value) {
@@ -113,7 +123,7 @@ void KorDxfOutput::group(int code, std::int64_t value) {
 bool KorDxfOutput::flush() {
     if (m_fd < 0 || m_failed) return !m_failed;
     const char* p = m_buffer.data();
-    std::size_t left = m_buffer.size();
+    std::size_t left = m_used;
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
@@ -125,15 +135,18 @@ bool KorDxfOutput::flush() {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    m_written += m_buffer.size();
-    m_buffer.clear();
+    // The system starts putting what is written on disk now, so that the
+    // commit's fsync does not wait for the whole file at the end.
+    ::sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(m_used), SYNC_FILE_RANGE_WRITE);
+    m_written += m_used;
+    m_used = 0;
     return true;
 }
 
 bool KorDxfOutput::commit() {
     if (m_fd < 0) return !m_failed;
     bool ok = flush();
-    if (ok && ::fsync(m_fd) != 0) {
+    if (ok && ::fdatasync(m_fd) != 0) {
         m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
         ok = false;
     }

@@ -31,13 +31,25 @@ public:
     bool commit();
     const std::string& error() const { return m_error; }
     // The text written so far (in-memory output only).
-    std::string& str() { return m_buffer; }
-    std::size_t bytesWritten() const { return m_written + m_buffer.size(); }
+    std::string& str() {
+        m_buffer.resize(m_used);
+        return m_buffer;
+    }
+    std::size_t bytesWritten() const { return m_written + m_used; }
 
 private:
     bool flush();
+    // Room for n more bytes at m_buffer.data() + m_used.
+    char* room(std::size_t n) {
+        if (m_used + n > m_buffer.size()) makeRoom(n);
+        return m_buffer.data() + m_used;
+    }
+    void makeRoom(std::size_t n);
 
+    // m_buffer's first m_used bytes are the output; the rest is room that
+    // groups are written into directly.
     std::string m_buffer;
+    std::size_t m_used = 0;
     int m_fd = -1;
     std::filesystem::path m_target, m_temp;
     std::size_t m_written = 0;

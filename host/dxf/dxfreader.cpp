@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 enum class Section { kHeader, kClasses, kTables, kBlocks, kEntities, kObjects };
 
 // One object as read: its type (the 0 group), where it starts and its groups.
@@ -31,6 +33,7 @@ struct Item {
     std::string type;
     std::uint32_t line = 0;
     AcDbDxfGroups groups;
+    bool appGroups = false;  // a 102 group is among them
 };
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -46,17 +49,30 @@ bool trimmedEquals(std::string_view value, std::string_view word) {
     return true;
 }
 
-std::string trimmed(std::string_view value) {
+std::string_view trimmedView(std::string_view value) {
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    return std::string(value);
+    return value;
+}
+
+std::string trimmed(std::string_view value) { return std::string(trimmedView(value)); }
+
+// A value into a group's text whose storage is reused from the object
+// before: appending to the emptied text copies in place, without the
+// checks of a general assignment.
+inline void copyText(std::string& text, std::string_view value) {
+    text.clear();
+    text.append(value);
 }
 
 // The value of the first group with the code before the first subclass
-// marker (the object-level groups); null when there is none.
+// marker (the object-level groups), outside the application groups (the
+// 330 of a reactor is not the owner); null when there is none.
 const AcDbDxfGroup* headGroup(const AcDbDxfGroups& groups, int code) {
+    bool inAppGroup = false;
     for (const AcDbDxfGroup& g : groups) {
-        if (g.code == code) return &g;
+        if (g.code == 102) inAppGroup = !g.text.empty() && g.text[0] == '{';
+        else if (g.code == code && !inAppGroup) return &g;
         if (g.code == 100 || g.code == 1001) break;
     }
     return nullptr;
@@ -105,6 +121,10 @@ private:
     // --- tokens and groups ---
     bool next(KorDxfToken& t);
     bool collect(Item& item);
+    bool collectText(Item& item);
+    AcDbDxfGroup& nextGroupOf(Item& item, std::size_t& count, int code);
+    void store(Item& item, std::size_t& count, const KorDxfToken& t);
+    bool cutOff(Item& item, std::size_t count);
     void decodeInto(std::string_view raw, std::string& out, std::uint32_t line);
     void problem(std::uint32_t line, std::string message) { m_report.add(line, std::move(message)); }
     void objectProblem(const Item& item, const std::string& message) {
@@ -129,7 +149,13 @@ private:
     void readObjects();
 
     // --- objects ---
-    const AcRxClass* classFor(const std::string& type);
+    // A class by DXF name (null when none models it), with what it is.
+    struct ClassKind {
+        const AcRxClass* cls = nullptr;
+        bool entity = false;
+        bool tableThing = false;  // a symbol table or one of its records
+    };
+    const ClassKind& classFor(const std::string& type);
     // A new object for the item, its fields read from the item's groups
     // (which are consumed). Falls back to a raw object when the class cannot
     // read them. Null when the type is not acceptable where it was found.
@@ -169,8 +195,9 @@ private:
     bool m_truncated = false;   // the text ended inside a section
     bool m_sawEof = false;
     bool m_sawStructure = false;
-    std::unordered_map<std::string, const AcRxClass*> m_classes;
+    std::unordered_map<std::string, ClassKind> m_classes;
     std::unordered_set<std::uint32_t> m_blocksDefined;  // slots of records whose BLOCK was read
+    std::vector<AcDbObjectId> m_groupIds;  // the GROUP objects read
     AcDbDxfGroups m_spareGroups;  // storage of an object's groups, reused by the next
     bool m_releasePages = false;
     std::size_t m_released = 0;  // bytes of the text handed back so far
@@ -231,28 +258,57 @@ void Reader::releasePassedPages() {
 
 // The groups of the previous object are overwritten in place, so that their
 // texts' storage serves again instead of being freed and allocated anew.
-//
+AcDbDxfGroup& Reader::nextGroupOf(Item& item, std::size_t& count, int code) {
+    if (count == item.groups.size()) item.groups.emplace_back();
+    AcDbDxfGroup& g = item.groups[count++];
+    g.code = code;
+    item.appGroups |= code == 102;
+    return g;
+}
+
+void Reader::store(Item& item, std::size_t& count, const KorDxfToken& t) {
+    AcDbDxfGroup& g = nextGroupOf(item, count, t.code);
+    if (t.plain) copyText(g.text, t.value);
+    else decodeInto(t.value, g.text, t.line);
+}
+
+bool Reader::cutOff(Item& item, std::size_t count) {
+    item.groups.resize(count);
+    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
+    m_truncated = true;
+    return false;
+}
+
+bool Reader::collect(Item& item) {
+    releasePassedPages();
+    if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
+    if (item.type == "MTEXT"sv) return collectText(item);
+    std::size_t count = 0;
+    KorDxfToken t;
+    while (next(t)) {
+        if (t.code == 0) {
+            m_tok.pushBack();
+            item.groups.resize(count);
+            return true;
+        }
+        store(item, count, t);
+    }
+    return cutOff(item, count);
+}
+
 // An MTEXT's text comes in pieces (3 groups, then the rest in a 1 group)
 // cut wherever the writing program liked: inside a \M+NXXXX or \U+XXXX
 // escape, or between the bytes of a character of the code page. The pieces
 // are joined before they are decoded, into the one 1 group the text is.
-bool Reader::collect(Item& item) {
-    releasePassedPages();
-    if (item.groups.capacity() < m_spareGroups.capacity()) item.groups.swap(m_spareGroups);
+bool Reader::collectText(Item& item) {
     std::size_t count = 0;
-    auto add = [&](int code) -> AcDbDxfGroup& {
-        if (count == item.groups.size()) item.groups.emplace_back();
-        AcDbDxfGroup& g = item.groups[count++];
-        g.code = code;
-        return g;
-    };
-    bool joining = item.type == "MTEXT";  // until its embedded object or extended data
+    bool joining = true;  // until the embedded object or the extended data
     std::string pieces;
     bool havePieces = false;
     std::uint32_t piecesLine = 0;
     auto endPieces = [&](int code, std::string_view rest) {
         pieces.append(rest);
-        decodeInto(pieces, add(code).text, piecesLine);
+        decodeInto(pieces, nextGroupOf(item, count, code).text, piecesLine);
         pieces.clear();
         havePieces = false;
     };
@@ -280,14 +336,9 @@ bool Reader::collect(Item& item) {
             }
             joining = t.code != 101 && t.code != 1001;
         }
-        AcDbDxfGroup& g = add(t.code);
-        if (t.plain) g.text.assign(t.value);
-        else decodeInto(t.value, g.text, t.line);
+        store(item, count, t);
     }
-    item.groups.resize(count);
-    if (!m_failed) problem(item.line, item.type + " is cut off by the end of the file");
-    m_truncated = true;
-    return false;
+    return cutOff(item, count);
 }
 
 void Reader::skipSection() {
@@ -362,7 +413,10 @@ Acad::ErrorStatus Reader::run() {
             skipSection();
             continue;
         }
-        const std::string name = objectType(t.value);
+        // The name as it will be read back from the file we write.
+        std::string decoded;
+        decodeInto(t.value, decoded, t.line);
+        const std::string name = objectType(decoded);
         static const struct {
             const char* name;
             Section section;
@@ -440,31 +494,24 @@ void Reader::readHeader() {
         raw.push_back({t.code, t.value, t.line});
     }
     if (!ended) m_truncated = true;
-    // Values belong to the variable (9 group) before them; a variable is
-    // read once (a repeat would make the file's version or code page
-    // depend on which one a reader takes).
-    std::vector<RawGroup> kept;
-    kept.reserve(raw.size());
-    std::unordered_set<std::string> seen;
-    bool keeping = false;
-    for (const RawGroup& r : raw) {
-        if (r.code == 9) {
-            keeping = seen.insert(objectType(r.value)).second;
-            if (!keeping) problem(r.line, "header variable " + trimmed(r.value.substr(0, 40)) + " repeated; ignored");
-        } else if (kept.empty() && !keeping) {
-            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
-        }
-        if (keeping) kept.push_back(r);
-    }
+    // The version and the code page come from the first variables of those
+    // names (a repeat is not read: the file's version or code page would
+    // depend on which one a reader takes). Their names are ASCII, so they
+    // are found whatever the code page turns out to be.
     std::string codePage;
-    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
-        if (kept[i].code != 9) continue;
-        if (trimmedEquals(kept[i].value, "$ACADVER")) {
-            const int v = versionNumber(kept[i + 1].value);
+    bool haveVersion = false, haveCodePage = false;
+    std::string name;
+    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i].code != 9) continue;
+        decodeInto(raw[i].value, name, raw[i].line);
+        if (!haveVersion && trimmedEquals(name, "$ACADVER")) {
+            haveVersion = true;
+            const int v = versionNumber(raw[i + 1].value);
             if (v) m_version = v;
-            else problem(kept[i + 1].line, "unknown $ACADVER '" + trimmed(kept[i + 1].value.substr(0, 20)) + "'");
-        } else if (trimmedEquals(kept[i].value, "$DWGCODEPAGE")) {
-            codePage = trimmed(kept[i + 1].value);
+            else problem(raw[i + 1].line, "unknown $ACADVER '" + trimmed(raw[i + 1].value.substr(0, 20)) + "'");
+        } else if (!haveCodePage && trimmedEquals(name, "$DWGCODEPAGE")) {
+            haveCodePage = true;
+            codePage = trimmed(raw[i + 1].value);
         }
     }
     if (m_version >= 1021) {
@@ -476,12 +523,24 @@ void Reader::readHeader() {
             m_decoder.setCodePage("ANSI_1252");
         }
     }
+    // Values belong to the variable (9 group) before them; a variable is
+    // read once, known by its name as it reads back from the file we write.
     AcDbDxfGroups& header = m_db->dxfHeader();
     header.clear();
-    header.reserve(kept.size());
+    header.reserve(raw.size());
     std::vector<std::uint32_t> lines;  // of each header group
-    lines.reserve(kept.size());
-    for (const RawGroup& r : kept) {
+    lines.reserve(raw.size());
+    std::unordered_set<std::string> seen;
+    bool keeping = false;
+    for (const RawGroup& r : raw) {
+        if (r.code == 9) {
+            decodeInto(r.value, name, r.line);
+            keeping = seen.insert(objectType(name)).second;
+            if (!keeping) problem(r.line, "header variable " + trimmed(std::string_view(name).substr(0, 40)) + " repeated; ignored");
+        } else if (header.empty() && !keeping) {
+            problem(r.line, "group " + std::to_string(r.code) + " before the first header variable is ignored");
+        }
+        if (!keeping) continue;
         AcDbDxfGroup& g = header.emplace_back();
         g.code = r.code;
         decodeInto(r.value, g.text, r.line);
@@ -532,21 +591,26 @@ void Reader::readOtherSection(const std::string& name, int after) {
 // ---------------------------------------------------------------------------
 // Objects
 
-const AcRxClass* Reader::classFor(const std::string& type) {
+const Reader::ClassKind& Reader::classFor(const std::string& type) {
     auto it = m_classes.find(type);
     if (it != m_classes.end()) return it->second;
-    const AcRxClass* cls = AcRxClass::findByDxfName(korUtf8ToWide(type));
-    m_classes.emplace(type, cls);
-    return cls;
+    ClassKind kind;
+    kind.cls = AcRxClass::findByDxfName(korUtf8ToWide(type));
+    if (kind.cls) {
+        kind.entity = kind.cls->isDerivedFrom(AcDbEntity::desc());
+        kind.tableThing = kind.cls->isDerivedFrom(AcDbSymbolTable::desc()) ||
+                          kind.cls->isDerivedFrom(AcDbSymbolTableRecord::desc());
+    }
+    return m_classes.emplace(type, kind).first->second;
 }
 
 AcDbHandle Reader::itemHandle(const Item& item) {
-    const bool dimStyle = item.type == "DIMSTYLE";
+    const bool dimStyle = item.type == "DIMSTYLE"sv;
     // A dimension style's handle is its 105 group (its 5 names the arrow
     // block); every other object's is its 5 group.
     const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
     if (!g) return {};
-    const AcDbHandle h = AcDbHandle::fromHex(trimmed(g->text));
+    const AcDbHandle h = AcDbHandle::fromHex(trimmedView(g->text));
     if (h.isNull() || h.value() > AcDbDatabase::kMaxHandle) {
         objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
         return {};
@@ -585,6 +649,7 @@ bool Reader::readFields(AcDbObject* obj, Item& item, AcDbDxfGroups groups) {
 // An application group (102 "{NAME" ... 102 "}") that is never closed
 // would take every group after it; its opening group is dropped instead.
 void Reader::closeAppGroups(Item& item) {
+    if (!item.appGroups) return;
     for (std::size_t i = 0; i < item.groups.size(); ++i) {
         const AcDbDxfGroup& g = item.groups[i];
         if (g.code == 1001) return;
@@ -607,13 +672,10 @@ AcDbObject* Reader::makeObject(Item& item, bool entity) {
         return nullptr;
     }
     closeAppGroups(item);
-    const AcRxClass* cls = classFor(item.type);
-    AcDbObject* obj = cls ? cls->create() : nullptr;
+    const ClassKind& kind = classFor(item.type);
+    AcDbObject* obj = kind.cls ? kind.cls->create() : nullptr;
     if (obj) {
-        const bool isEntity = obj->isKindOf(AcDbEntity::desc());
-        const bool isTableThing =
-            obj->isKindOf(AcDbSymbolTable::desc()) || obj->isKindOf(AcDbSymbolTableRecord::desc());
-        if (isEntity != entity || isTableThing) {
+        if (kind.entity != entity || kind.tableThing) {
             objectProblem(item, entity ? "is not an entity; skipped" : "is an entity outside a block; skipped");
             delete obj;
             return nullptr;
@@ -651,7 +713,7 @@ void Reader::readTables() {
     for (;;) {
         Item item;
         if (!nextItem("TABLES", item, ended, endLine)) break;
-        if (item.type != "TABLE") {
+        if (item.type != "TABLE"sv) {
             objectProblem(item, "outside a table is skipped");
             continue;
         }
@@ -799,9 +861,9 @@ void Reader::endSequence(bool complete) {
 }
 
 void Reader::readEntity(Item& item, AcDbObjectId block) {
-    const bool isVertex = item.type == "VERTEX";
-    const bool isAttrib = item.type == "ATTRIB";
-    const bool isSeqEnd = item.type == "SEQEND";
+    const bool isVertex = item.type == "VERTEX"sv;
+    const bool isAttrib = item.type == "ATTRIB"sv;
+    const bool isSeqEnd = item.type == "SEQEND"sv;
     if (isVertex || isAttrib || isSeqEnd) {
         const bool fits = m_seqOwner && (isSeqEnd || (isVertex == m_seqIsPolyline));
         if (!fits) {
@@ -890,7 +952,7 @@ void Reader::ownBy(AcDbObject* obj, const Item& item, AcDbObjectId owner, const 
 AcDbObjectId Reader::spaceFor(const Item& item) {
     if (const AcDbDxfGroup* owner = headGroup(item.groups, 330)) {
         AcDbObjectId id;
-        const AcDbHandle h = AcDbHandle::fromHex(trimmed(owner->text));
+        const AcDbHandle h = AcDbHandle::fromHex(trimmedView(owner->text));
         if (!h.isNull() && m_db->getAcDbObjectId(id, false, h) == Acad::eOk && id.isValid() &&
             id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
             return id;
@@ -907,7 +969,7 @@ void Reader::readEntities() {
     for (;;) {
         Item item;
         if (!nextItem("ENTITIES", item, ended, endLine)) break;
-        const bool sub = item.type == "VERTEX" || item.type == "ATTRIB" || item.type == "SEQEND";
+        const bool sub = item.type == "VERTEX"sv || item.type == "ATTRIB"sv || item.type == "SEQEND"sv;
         readEntity(item, sub ? m_openBlockId : spaceFor(item));
     }
     closeBlock();
@@ -925,7 +987,7 @@ void Reader::readBlocks() {
         Item item;
         if (!nextItem("BLOCKS", item, ended, endLine)) break;
 
-        if (item.type == "BLOCK") {
+        if (item.type == "BLOCK"sv) {
             closeBlock();
             if (!current.isNull() || skipping) objectProblem(item, "starts before the previous block's ENDBLK");
             current = AcDbObjectId::kNull;
@@ -963,7 +1025,7 @@ void Reader::readBlocks() {
             skipping = false;
             continue;
         }
-        if (item.type == "ENDBLK") {
+        if (item.type == "ENDBLK"sv) {
             if (current.isNull()) {
                 if (!skipping) objectProblem(item, "without BLOCK; skipped");
                 skipping = false;
@@ -1010,6 +1072,7 @@ void Reader::readObjects() {
         if (!obj) continue;
         AcDbObjectId id;
         if (!registerObject(obj, item, h, id)) continue;
+        if (AcDbGroup::cast(obj)) m_groupIds.push_back(id);
         // The first object is the named-object dictionary.
         if (first && AcDbDictionary::cast(obj) && m_db->namedObjectsDictionaryId().isNull()) {
             m_db->setNamedObjectsDictionaryId(id);
@@ -1158,9 +1221,15 @@ void Reader::completeLayouts() {
             rec->close();
             continue;
         }
-        if (layouts->has(s.name)) {  // a layout of that name for another block: leave it
-            rec->close();
-            continue;
+        // A layout of that name for another block is left alone; an entry
+        // naming an object the file does not have is not written, so it
+        // gives way here as it will at the next reading.
+        if (AcDbObjectId named; layouts->getAt(s.name, named) == Acad::eOk) {
+            if (m_db->objectPointer(named)) {
+                rec->close();
+                continue;
+            }
+            layouts->remove(s.name);
         }
         const bool model = s.order == 0;
         const std::string blockHandle = s.block.handle().toHex();
@@ -1192,8 +1261,8 @@ void Reader::completeLayouts() {
 // when the host adds them; several programs write the GROUP's member list
 // alone, and the database finds an entity's groups from the entity.
 void Reader::linkGroupMembers() {
-    for (std::size_t i = 0; i < m_db->numSlots(); ++i) {
-        const AcDbGroup* group = AcDbGroup::cast(m_db->objectPointer(m_db->idAtSlot(i)));
+    for (AcDbObjectId id : m_groupIds) {
+        const AcDbGroup* group = AcDbGroup::cast(m_db->objectPointer(id));
         if (!group) continue;
         for (const AcDbObjectId& member : group->memberIds())
             if (AcDbEntity* ent = AcDbEntity::cast(m_db->objectPointer(member)))

@@ -170,14 +170,13 @@ bool KorDxfTokenizer::setPair(KorDxfToken& token, int code, std::string_view val
     return true;
 }
 
-KorDxfTokenizer::Result KorDxfTokenizer::next(KorDxfToken& token) {
+KorDxfTokenizer::Result KorDxfTokenizer::nextSlow(KorDxfToken& token) {
     if (m_replay) {
         m_replay = false;
         token = m_last;
         return Result::kOk;
     }
     if (m_failed) return Result::kError;
-    if (fastPair(token)) return Result::kOk;
     std::string_view codeLine;
     for (;;) {
         if (!readLine(codeLine)) return Result::kEnd;

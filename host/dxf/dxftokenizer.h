@@ -27,7 +27,12 @@ public:
     // group code without a value line. After an error the tokenizer stays
     // at the end: a file whose pairs are out of step cannot be resynchronised
     // reliably.
-    Result next(KorDxfToken& token);
+    Result next(KorDxfToken& token) {
+        // The common pair is read here, where the reader's loop can have it
+        // inline; replays, errors and unusual lines take the long way.
+        if (!m_replay && !m_failed && fastPair(token)) return Result::kOk;
+        return nextSlow(token);
+    }
     // Returns the last pair again on the next call (one pair of look-back).
     void pushBack();
 
@@ -45,6 +50,7 @@ public:
     static bool parseCode(std::string_view text, int& code);
 
 private:
+    Result nextSlow(KorDxfToken& token);
     bool readLine(std::string_view& line);
     bool fastPair(KorDxfToken& token);
     bool setPair(KorDxfToken& token, int code, std::string_view value, bool plain, std::size_t consumed);

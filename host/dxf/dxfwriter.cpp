@@ -56,7 +56,7 @@ private:
         const AcDbObject* obj = m_db->objectPointer(id);
         return obj && !obj->isErased() ? obj : nullptr;
     }
-    void section(const char* name) {
+    void section(std::string_view name) {
         m_out.group(0, "SECTION");
         m_out.group(2, name);
     }
@@ -68,6 +68,7 @@ private:
     bool ownedByLiveChain(const AcDbObject* obj) const;
 
     int versionOf() const;
+    AcDbHandle seed() const;
     void writeOtherSections(int after);
     void writeHeader();
     void writeClasses();
@@ -157,15 +158,31 @@ int Writer::versionOf() const {
 void Writer::writeOtherSections(int after) {
     for (const AcDbDatabase::OtherSection& other : m_db->dxfOtherSections()) {
         if (other.after != after) continue;
-        section(other.name.c_str());
+        section(other.name);
         for (const AcDbDxfGroup& g : other.groups) m_out.group(g.code, g.text);
         endSection();
     }
 }
 
+// The seed the next reading keeps: above every handle of the objects
+// written, unless the top of the range is among them (the reader then goes
+// on from the seed). Objects erased after they took handles at the top are
+// not written, so the database's own seed may lie below those written.
+AcDbHandle Writer::seed() const {
+    std::uint64_t highest = 0;
+    for (std::size_t i = 0; i < m_db->numSlots(); ++i) {
+        const AcDbObjectId id = m_db->idAtSlot(i);
+        if (object(id)) highest = std::max(highest, id.handle().value());
+    }
+    const AcDbHandle next = m_db->handseed();
+    if (highest >= AcDbDatabase::kMaxHandle || next.value() > highest) return next;
+    return AcDbHandle(highest + 1);
+}
+
 void Writer::writeHeader() {
     section("HEADER");
     const AcDbDxfGroups& header = m_db->dxfHeader();
+    const AcDbHandle seed = this->seed();
     m_out.group(9, "$ACADVER");
     m_out.group(1, "AC" + std::to_string(m_version));
     bool haveCodePage = false, haveSeed = false;
@@ -180,11 +197,11 @@ void Writer::writeHeader() {
     for (std::size_t i = 0; i < header.size(); ++i) {
         const AcDbDxfGroup& g = header[i];
         if (isVariable(g, "$ACADVER") || isVariable(g, "$HANDSEED")) {
-            const bool seed = isVariable(g, "$HANDSEED");
+            const bool isSeed = isVariable(g, "$HANDSEED");
             while (i + 1 < header.size() && header[i + 1].code != 9) ++i;  // its value groups
-            if (seed) {
+            if (isSeed) {
                 m_out.group(9, "$HANDSEED");
-                m_out.group(5, m_db->handseed().toHex());
+                m_out.group(5, seed.toHex());
             }
             continue;
         }
@@ -192,7 +209,7 @@ void Writer::writeHeader() {
     }
     if (!haveSeed) {
         m_out.group(9, "$HANDSEED");
-        m_out.group(5, m_db->handseed().toHex());
+        m_out.group(5, seed.toHex());
     }
     endSection();
 }

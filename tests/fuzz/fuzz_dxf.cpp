@@ -1,7 +1,6 @@
 // Fuzz target for the DXF reader: any bytes must load (or be refused) without
-// a crash, a hang or a leak; whatever loaded must save and read back as a
-// usable drawing, and a drawing read from a file we wrote must save to the
-// same bytes every time.
+// a crash, a hang or a leak; whatever loaded must save, and the saved file
+// must read back and save again to the same bytes.
 #include "host/db/database.h"
 #include "host/dxf/dxffile.h"
 
@@ -12,7 +11,8 @@
 
 namespace {
 
-// Reads text and saves it again; aborts unless both succeed.
+// Reads text and saves it again; aborts unless the save succeeds, or the
+// reading when it must.
 std::string resave(std::string_view text, bool mustRead) {
     AcDbDatabase db(false);
     KorDxfReport report;
@@ -27,9 +27,7 @@ std::string resave(std::string_view text, bool mustRead) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string first = resave(std::string_view(reinterpret_cast<const char*>(data), size), false);
-    // The first save may still tidy what a damaged file held (duplicate
-    // groups, stray values); from then on the file is stable.
-    const std::string second = resave(first, true);
-    if (resave(second, true) != second) std::abort();
+    // Whatever the input held, the first save is the drawing from then on.
+    if (resave(first, true) != first) std::abort();
     return 0;
 }

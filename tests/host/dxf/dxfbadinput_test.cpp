@@ -77,6 +77,10 @@ TEST(DxfBadInput, ReportsWhereAndKeepsWhatItCan) {
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n $acadver\n  1\nAC1009\n  0\nENDSEC\n" +
              withEntities(kLine),
          Acad::eOk, "line 9: header variable $acadver repeated; ignored", 1},
+        {"header variables whose names are the same once decoded",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$KOR\xD2\n  1\na\n  9\n$KOR\xC3\x92\n  1\nb\n"
+         "  0\nENDSEC\n" + withEntities(kLine),
+         Acad::eOk, "line 13: header variable $KOR\xC3\x92 repeated; ignored", 1},
         {"lower-case structure and types",
          "  0\nsection\n  2\nentities\n  0\nline\n  8\n0\n 10\n0\n 20\n0\n  0\nendsec\n  0\neof\n", Acad::eOk, "", 1},
         {"application group not closed", withEntities("  0\nLINE\n  5\n2B\n102\n{KOR_APP\n  8\nWALLS\n"), Acad::eOk,

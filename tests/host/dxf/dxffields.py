@@ -1,6 +1,6 @@
 """Field-by-field comparison of two DXF files through ezdxf.
 
-    dxffields.py ORIGINAL SAVED [--rel TOLERANCE]
+    dxffields.py ORIGINAL SAVED [--rel TOLERANCE] [--moved]
 
 Every entity, table record and object of ORIGINAL is looked up in SAVED by
 its handle, and everything ezdxf read of it is compared: its DXF attributes
@@ -12,10 +12,14 @@ compared; entities without a handle of their own are found by their place
 instead (the n-th entity of a block, its sub-entities after it; a table
 record by its name).
 
-Reals are compared exactly, or to the relative tolerance given; names
+Reals are compared exactly, or to the relative tolerance given (relative to
+the drawing unit for values below 1); names
 (group codes 2, 3, 6, 7 and 8) without case; texts with their \\U+XXXX and
 \\M+NXXXX escapes decoded, since those are the file's encoding of a
-character. SAVED may link an entity back to a GROUP that holds it.
+character. SAVED may link an entity back to a GROUP that holds it. With
+--moved (SAVED's entities were transformed and brought back), an entity's
+proxy picture may be gone: a program drops it when the entity moves, since
+the picture shows it where it was.
 
 Prints one line per difference; exits 1 when there is any, 0 when there is
 none, 2 when a file cannot be loaded.
@@ -98,9 +102,10 @@ MADE = "<made>"  # a handle of an object ezdxf or the host made for a file witho
 
 
 class Comparer:
-    def __init__(self, rel, in_file):
+    def __init__(self, rel, in_file, moved):
         self.rel = rel
         self.in_file = in_file
+        self.moved = moved
         self.problems = []
 
     def handle(self, h):
@@ -114,7 +119,8 @@ class Comparer:
     def reals_equal(self, a, b):
         if a == b or (math.isnan(a) and math.isnan(b)):
             return True
-        return self.rel > 0 and abs(a - b) <= self.rel * max(abs(a), abs(b))
+        # Relative to the values, or to the drawing unit for values near zero.
+        return self.rel > 0 and abs(a - b) <= self.rel * max(abs(a), abs(b), 1.0)
 
     def tag(self, t, depth):
         if t.code in HANDLE_CODES and isinstance(t.value, str):
@@ -146,8 +152,11 @@ class Comparer:
             return self.tag(v, depth)
         if isinstance(v, ExtendedTags):
             # The first subclass holds placeholders (102) of where the
-            # application groups stood.
-            subclasses = [[self.value(t, depth + 1) for t in s if t.code != 102] for s in v.subclasses]
+            # application groups stood; the entity's (second) subclass, of
+            # an entity moved, a proxy picture (92, 310) that no longer fits.
+            def kept(i, t):
+                return t.code != 102 and not (self.moved and i == 1 and t.code in (92, 310))
+            subclasses = [[self.value(t, depth + 1) for t in s if kept(i, t)] for i, s in enumerate(v.subclasses)]
             return ("xtags", subclasses, self.value(v.xdata, depth + 1), self.app_data(v.appdata, depth),
                     self.value(v.embedded_objects, depth + 1))
         if isinstance(v, (list, tuple, array.array, Tags)):
@@ -220,7 +229,7 @@ class Comparer:
         rb = {self.handle(h) for h in (b.reactors.get() if b.reactors else [])}
         if ra - rb or (rb - ra) - groups_of(b):
             self.report(where, "reactors", sorted(ra), sorted(rb))
-        skip = {"doc", "dxf", "reactors", "proxy_graphic"}
+        skip = {"doc", "dxf", "reactors"} | ({"proxy_graphic"} if self.moved else set())
         for key in sorted((set(a.__dict__) | set(b.__dict__)) - skip):
             va, vb = self.value(getattr(a, key, None)), self.value(getattr(b, key, None))
             if not self.same(va, vb):
@@ -278,9 +287,12 @@ def main(argv):
         i = args.index("--rel")
         rel = float(args[i + 1])
         del args[i:i + 2]
+    moved = "--moved" in args
+    if moved:
+        args.remove("--moved")
     original, saved = load(args[0]), load(args[1])
     in_file, records = file_contents(args[0])
-    cmp = Comparer(rel, in_file)
+    cmp = Comparer(rel, in_file, moved)
     owners = {**structural_owners(original, cmp), **structural_owners(saved, cmp)}
 
     members = {}

@@ -136,6 +136,36 @@ TEST_P(DxfRoundTrip, SavedFileIsCompleteValidAndStable) {
     EXPECT_TRUE(ezdxfFieldsAgree(source, saved, differences)) << differences;
 }
 
+// Every entity the drawing models moved away and back: the saved file has
+// every field of the original, reals to rounding (an entity's proxy
+// picture, which its class drops when it moves, aside).
+TEST_P(DxfRoundTrip, MovedThereAndBackKeepsEveryField) {
+    if (!ezdxfAvailable()) GTEST_SKIP() << "ezdxf is not installed for /usr/bin/python3";
+    const fs::path source = GetParam();
+    AcDbDatabase db(false);
+    ASSERT_EQ(korReadDxf(&db, source, nullptr), Acad::eOk);
+    AcGeMatrix3d away, back;
+    away.setToTranslation(AcGeVector3d(1234.5, -678.25, 0.0));
+    back = away.inverse();
+    const auto* table = AcDbSymbolTable::cast(db.objectPointer(db.blockTableId()));
+    ASSERT_NE(table, nullptr);
+    for (AcDbObjectId blockId : table->recordIds()) {
+        const auto* block = AcDbBlockTableRecord::cast(db.objectPointer(blockId));
+        if (!block) continue;
+        for (AcDbObjectId id : block->entityIds()) {
+            AcDbEntity* ent = nullptr;
+            if (acdbOpenObject(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+            if (ent->transformBy(away) == Acad::eOk) ent->transformBy(back);
+            ent->close();
+        }
+    }
+    const fs::path saved = outDir() / ("moved_" + source.filename().string());
+    KorDxfReport report;
+    ASSERT_EQ(korWriteDxf(&db, saved, &report), Acad::eOk) << report.toString();
+    std::string differences;
+    EXPECT_TRUE(ezdxfMovedFieldsAgree(source, saved, 1e-9, differences)) << differences;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip, testing::ValuesIn(fixtures()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = fs::path(info.param).stem().string();

@@ -77,6 +77,44 @@ TEST(DxfStableSave, KeepsEveryGroupAndSavesTheSameBytesTwice) {
         {"carets kept as they are in groups kept verbatim",
          withEntities("  0\nKOR_SHAPE\n  5\nA5\n100\nAcDbEntity\n  8\n0\n100\nAcDbKorShape\n  1\nx^Jy^ z^2\n"),
          {"  1\nx^Jy^ z^2\n"}},
+        {"a colour, a linetype, a scale and a visibility at their defaults, each given twice",
+         withEntities("  0\nLINE\n  5\nA6\n100\nAcDbEntity\n  8\n0\n 62\n256\n  6\nByLayer\n 48\n1.0\n 60\n0\n"
+                      " 62\n256\n  6\nBYLAYER\n 48\n1.0\n 60\n0\n"
+                      "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"),
+         {" 62\n256\n 48\n1.0\n 60\n0\n 62\n256\n"}},
+        {"handles at the top of the range, the seed below them",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$HANDSEED\n  5\n7FFFFFFFFFFFFFFE\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nPOINT\n  5\n7FFFFFFFFFFFFFFE\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nPOINT\n  5\n7FFFFFFFFFFFFFFF\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n1.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nENDSEC\n  0\nEOF\n",
+         {"  5\n7FFFFFFFFFFFFFFE\n", "  5\n7FFFFFFFFFFFFFFF\n"}},
+        {"refused records that took the handles at the top",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  9\n$HANDSEED\n  5\n7FFFFFFFFFFFFFFE\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLTYPE\n  5\n5\n  0\nBLOCK_RECORD\n  2\nB1\n"
+         "  0\nBLOCK_RECORD\n  2\nB2\n  0\nBLOCK_RECORD\n  2\nB3\n  0\nENDTAB\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nPOINT\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nENDSEC\n  0\nEOF\n",
+         {"  5\n40\n"}},
+        {"a paper space entity whose reactors come before its owner",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n330\n0\n100\nAcDbSymbolTable\n"
+         "  0\nBLOCK_RECORD\n  5\n1F\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n  2\n*Model_Space\n"
+         "  0\nBLOCK_RECORD\n  5\n1B\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n  2\n*Paper_Space\n"
+         "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nPOINT\n  5\n30\n102\n{ACAD_REACTORS\n330\n1F\n102\n}\n330\n1B\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n"
+         " 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDSEC\n  0\nEOF\n",
+         {"102\n}\n330\n1B\n"}},
+        {"a vertex's bulge before the first vertex",
+         withEntities("  0\nLWPOLYLINE\n  5\nA7\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n"
+                      " 42\n1.0\n 10\n0.0\n 20\n0.0\n 10\n5.0\n 20\n0.0\n"),
+         {" 10\n0.0\n 20\n0.0\n 10\n5.0\n 20\n0.0\n  0\nENDSEC\n"}},
+        {"a layout entry naming an object the file lacks",
+         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
+         "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nACAD_LAYOUT\n350\n1A\n"
+         "  0\nDICTIONARY\n  5\n1A\n330\nC\n100\nAcDbDictionary\n  3\nModel\n350\n99\n  0\nENDSEC\n  0\nEOF\n",
+         {"  3\nModel\n350\n", "  1\nModel\n"}},
         {"sections of other programs, each after the section it followed",
          "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1021\n  0\nENDSEC\n"
          "  0\nSECTION\n  2\nKOR_NOTES\n  1\nafter the header\n  0\nENDSEC\n"

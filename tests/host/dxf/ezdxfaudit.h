@@ -12,7 +12,11 @@ bool ezdxfAvailable();
 // what ezdxf printed.
 bool ezdxfAuditPasses(const std::filesystem::path& file, std::string& output);
 // True when every entity, record and object of original has the same
-// fields in saved, as ezdxf reads them; differences gets one line per field
-// that differs (or why a file could not be compared).
+// fields in saved, as ezdxf reads them, reals exactly; differences gets one
+// line per field that differs (or why a file could not be compared).
 bool ezdxfFieldsAgree(const std::filesystem::path& original, const std::filesystem::path& saved,
                       std::string& differences);
+// The same for a saved file whose entities were moved away and back: reals
+// to the relative tolerance, proxy pictures that the move dropped allowed.
+bool ezdxfMovedFieldsAgree(const std::filesystem::path& original, const std::filesystem::path& saved,
+                           double relative, std::string& differences);
