@@ -105,18 +105,19 @@ std::vector<CopiedGroup> groupsAmong(AcDbDatabase* db, const AcDbObjectIdArray& 
     return plans;
 }
 
-// Points the handles of one object's extended data at the copies of the map.
+// Points the handles one object holds at the copies of the map.
 void translateHandles(AcDbDatabase* db, AcDbHandle handle, const KorIdMap& map) {
     AcDbObjectId id;
     if (db->getAcDbObjectId(id, false, handle) != Acad::eOk) return;
     AcDbObjectPointer<AcDbObject> obj(id, AcDb::kForRead);
-    if (obj && obj->translateXDataHandles(map) == Acad::eNotOpenForWrite && obj->upgradeOpen() == Acad::eOk)
-        obj->translateXDataHandles(map);
+    if (obj && obj->translateCopiedHandles(map) == Acad::eNotOpenForWrite && obj->upgradeOpen() == Acad::eOk)
+        obj->translateCopiedHandles(map);
 }
 
 // What every copying command does with the copies it made: appends them to
 // model space in order, makes the groups they formed, and then points each
-// handle in the copies' extended data that names an object copied in this
+// handle the copies hold (extended data, a hatch's boundary, a leader's
+// annotation) that names an object copied in this
 // operation (an entity, an attribute or vertex of one, a group) at that
 // object's copy. Handles of objects not copied stay as they are. placed
 // gets one id per copy (null for one the drawing refused).

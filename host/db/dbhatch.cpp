@@ -462,22 +462,6 @@ constexpr double kMaxWindowLines = 1e6;
 
 bool finite(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// The loops that are filled, by the hatch style: normal fills alternately
-// from the outside in (every loop, even-odd); outer fills the outermost
-// area only (loops nested at most once); ignore fills the outermost loops
-// whole.
-std::vector<kdb::XYRing> filledLoops(std::vector<kdb::XYRing> loops, AcDbHatch::HatchStyle style) {
-    if (style == AcDbHatch::kNormal || loops.size() < 2) return loops;
-    std::vector<kdb::XYRing> kept;
-    for (size_t i = 0; i < loops.size(); ++i) {
-        int depth = 0;
-        for (size_t j = 0; j < loops.size(); ++j)
-            if (j != i && kdb::insideRings({loops[j]}, loops[i].front())) ++depth;
-        if (depth == 0 || (style == AcDbHatch::kOuter && depth == 1)) kept.push_back(loops[i]);
-    }
-    return kept;
-}
-
 // Whether a drawn dash or dot of the sequence (positive a dash, negative a
 // gap, zero a dot; repeating every period > 0 from parameter 0) lies in
 // [t0, t1], which is shorter than the period.
@@ -493,6 +477,18 @@ bool dashMeets(const std::vector<double>& dashes, double period, double t0, doub
 }
 
 }  // namespace
+
+std::vector<kdb::XYRing> AcDbHatch::filledLoops(std::vector<kdb::XYRing> loops, HatchStyle style) {
+    if (style == kNormal || loops.size() < 2) return loops;
+    std::vector<kdb::XYRing> kept;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        int depth = 0;
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (j != i && kdb::insideRings({loops[j]}, loops[i].front())) ++depth;
+        if (depth == 0 || (style == kOuter && depth == 1)) kept.push_back(loops[i]);
+    }
+    return kept;
+}
 
 bool AcDbHatch::crossesWindow(const AcGePoint2d& lo, const AcGePoint2d& hi) const {
     const double tolerance = outlineTolerance();

@@ -116,6 +116,13 @@ public:
     // edges in order (arcs, ellipses and splines as chords no farther than
     // tolerance from them), the first point not repeated at the end.
     std::vector<AcGePoint2d> loopOutline(int index, double tolerance) const;
+    // Of the loops' outlines, those that are filled by the style: normal
+    // fills alternately from the outside in (every loop, even-odd); outer
+    // fills the outermost area only (loops nested at most once); ignore
+    // fills the outermost loops whole. The area is then the even-odd rule
+    // over the loops returned.
+    static std::vector<std::vector<AcGePoint2d>> filledLoops(std::vector<std::vector<AcGePoint2d>> loops,
+                                                             HatchStyle style);
 
     // The pattern's line families (empty for a solid fill).
     const std::vector<PatternLine>& patternLines() const { return m_d.patternLines; }

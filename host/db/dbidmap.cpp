@@ -30,7 +30,7 @@ std::vector<AcDbHandle> korCopiedHandles(const AcDbEntity* ent) {
     return handles;
 }
 
-Acad::ErrorStatus AcDbObject::translateXDataHandles(const KorIdMap& map) {
+Acad::ErrorStatus AcDbObject::translateCopiedHandles(const KorIdMap& map) {
     if (m_xdata.empty() || map.empty()) return Acad::eOk;
     AcDbDxfGroups groups = m_xdata.unpack();
     bool changed = false;

@@ -7,6 +7,7 @@
 #include "host/db/dbellipse.h"
 #include "host/db/dbfill.h"
 #include "host/db/dbhatch.h"
+#include "host/db/dbidmap.h"
 #include "host/db/dbspline.h"
 
 #include <algorithm>
@@ -145,6 +146,30 @@ Acad::ErrorStatus KorKeptEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     if (const Acad::ErrorStatus es = AcDbEntity::dxfOutFields(filer); es != Acad::eOk) return es;
     filer->writeGroups(m_groups);
     return Acad::eOk;
+}
+
+namespace {
+
+// Group codes whose values are handles of other objects.
+bool isHandleCode(int code) {
+    return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481;
+}
+
+}  // namespace
+
+Acad::ErrorStatus KorKeptEntity::translateCopiedHandles(const KorIdMap& map) {
+    std::vector<std::pair<size_t, AcDbHandle>> changes;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        if (!isHandleCode(m_groups[i].code)) continue;
+        const AcDbHandle copy = map.copyOf(AcDbHandle::fromHex(m_groups[i].text));
+        if (!copy.isNull()) changes.emplace_back(i, copy);
+    }
+    if (!changes.empty()) {
+        if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+        for (const auto& [at, copy] : changes) m_groups[at].text = copy.toHex();
+        if (const Acad::ErrorStatus es = parseGroups(nullptr); es != Acad::eOk) return es;
+    }
+    return AcDbEntity::translateCopiedHandles(map);
 }
 
 KorKeptEntity::GroupEdit KorKeptEntity::realEdit(size_t at, double value) const {

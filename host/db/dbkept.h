@@ -25,6 +25,9 @@ public:
     // it verbatim instead.
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+    // Also the handles among the kept groups (a hatch's boundary objects, a
+    // leader's annotation).
+    Acad::ErrorStatus translateCopiedHandles(const KorIdMap& map) override;
 
 protected:
     // Parses the kept groups into the class's fields. Problems go to

@@ -406,10 +406,11 @@ public:
     // The groups of that chain, for a reader that has no use for the chain.
     AcDbDxfGroups xDataGroups(const wchar_t* appName = nullptr) const;
     Acad::ErrorStatus setXData(const resbuf* xdata);
-    // Copying: the handles of the extended data (1005 groups) that name an
+    // Copying: the handles the object holds (those of its extended data,
+    // 1005 groups, and those of the groups a kept entity holds) that name an
     // object of the map name its copy; the others stay. eNotOpenForWrite
     // when one would change and the object is not open for write.
-    Acad::ErrorStatus translateXDataHandles(const class KorIdMap& map);
+    virtual Acad::ErrorStatus translateCopiedHandles(const class KorIdMap& map);
 
     // Extension dictionary (null id when none).
     AcDbObjectId extensionDictionary() const { return m_extDict; }

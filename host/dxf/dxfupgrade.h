@@ -1,7 +1,7 @@
-// R12 to AC1021: R12 files write objects without subclass markers (100
-// groups). Objects the database keeps verbatim would be written back without
-// them, which later readers reject; this table gives each standard R12 type
-// its markers, placed before the groups of each subclass.
+// R12 to later versions: R12 files write objects without subclass markers
+// (100 groups). Objects the database keeps verbatim would be written back
+// without them, which later readers reject; this gives each R12 type kept so
+// its markers.
 #pragma once
 
 #include "host/db/dbmain.h"
@@ -10,10 +10,10 @@
 
 // Inserts the subclass markers into the groups of one object of the given
 // DXF type (the groups after its 0 group) when it has none. Entity types get
-// "100 AcDbEntity" and their own markers, symbol table records
+// "100 AcDbEntity" and their own marker, symbol table records
 // "100 AcDbSymbolTableRecord" and theirs, a TABLE "100 AcDbSymbolTable".
 // Returns false, leaving the groups alone, when the groups already have
-// markers or the type is not a standard R12 type.
+// markers or the type is not an R12 type kept verbatim.
 bool korDxfAddSubclassMarkers(std::string_view dxfType, AcDbDxfGroups& groups);
 
 // For an R12 entity of a type without a known layout: its common entity
@@ -21,6 +21,3 @@ bool korDxfAddSubclassMarkers(std::string_view dxfType, AcDbDxfGroups& groups);
 // so that the entity reads back the same from the file written. False when
 // the groups already have markers.
 bool korDxfAddEntityMarker(AcDbDxfGroups& groups);
-
-// True for the DXF entity types of R12.
-bool korDxfIsR12EntityType(std::string_view dxfType);

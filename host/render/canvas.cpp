@@ -172,7 +172,6 @@ KorViewTransform KorViewTransform::fit(const AcGePoint2d& worldMin, const AcGePo
     return KorViewTransform(scale, origin, pageHeight);
 }
 
-
 struct KorCanvas::Impl {
     KorPictureFormat format = KorPictureFormat::kPng;
     std::filesystem::path out, temp;

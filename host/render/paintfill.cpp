@@ -20,33 +20,6 @@ constexpr long kMaxPatternDashes = 2000000;
 
 using Ring = std::vector<AcGePoint2d>;
 
-// Even-odd containment of a point in a ring.
-bool insideRing(const Ring& ring, const AcGePoint2d& p) {
-    bool inside = false;
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const AcGePoint2d& a = ring[i];
-        const AcGePoint2d& b = ring[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
-
-// The loops that are filled, by the hatch style: normal fills alternately
-// from the outside in (every loop, even-odd); outer fills the outermost
-// area only (loops nested at most once); ignore fills the outermost loops
-// whole.
-std::vector<Ring> filledLoops(std::vector<Ring> loops, AcDbHatch::HatchStyle style) {
-    if (style == AcDbHatch::kNormal || loops.size() < 2) return loops;
-    std::vector<Ring> kept;
-    for (size_t i = 0; i < loops.size(); ++i) {
-        int depth = 0;
-        for (size_t j = 0; j < loops.size(); ++j)
-            if (j != i && insideRing(loops[j], loops[i].front())) ++depth;
-        if (depth == 0 || (style == AcDbHatch::kOuter && depth == 1)) kept.push_back(loops[i]);
-    }
-    return kept;
-}
-
 KorRgb blend(const KorRgb& a, const KorRgb& b) {
     return {static_cast<std::uint8_t>((a.r + b.r) / 2), static_cast<std::uint8_t>((a.g + b.g) / 2),
             static_cast<std::uint8_t>((a.b + b.b) / 2)};
@@ -213,7 +186,7 @@ void Painter::drawHatch(const AcDbHatch* hatch, const Context& ctx, const LayerI
             continue;
         loops.push_back(std::move(ring));
     }
-    const std::vector<Ring> filled = filledLoops(std::move(loops), hatch->hatchStyle());
+    const std::vector<Ring> filled = AcDbHatch::filledLoops(std::move(loops), hatch->hatchStyle());
     if (filled.empty()) return;
     Context plane = ctx;
     plane.xform = full;

@@ -5,6 +5,7 @@
 // groups and handles translated to the copies, grip stretching and a
 // transparent command inside another.
 #include "cmdfixture.h"
+#include "host/db/dbhatch.h"
 #include "host/ed/edwin.h"
 #include "host/render/render.h"
 
@@ -496,6 +497,56 @@ TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
         // The source's record is untouched.
         EXPECT_EQ(xdataHandles(line), (std::vector<AcDbHandle>{circle.handle(), attribute.handle(), pair.handle(),
                                                                 pline.handle(), line.handle(), AcDbHandle()}));
+    }
+}
+
+// The boundary objects a hatch names among its own groups (97 and 330)
+// follow the copy as the handles of extended data do: the copied circle's
+// copy, the polyline left behind as it was.
+TEST_F(CommandTest, ACopiedHatchNamesTheCopiesOfItsCopiedBoundaries) {
+    auto hex = [](AcDbObjectId id) { return id.handle().toHex(); };
+    AcDbObjectId hatch;
+    {
+        const AcDbDxfGroups groups = {
+            {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+            {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"}, {70, "1"}, {71, "1"}, {91, "1"},
+            {92, "7"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "19.0"}, {20, "-1.0"}, {10, "21.0"}, {20, "-1.0"},
+            {10, "21.0"}, {20, "1.0"}, {10, "19.0"}, {20, "1.0"}, {97, "2"}, {330, hex(circle)}, {330, hex(pline)},
+            {75, "0"}, {76, "1"}, {98, "0"}};
+        auto* h = new AcDbHatch();
+        AcDbDxfFiler r(drawing, groups, 1021);
+        ASSERT_EQ(h->dxfInFields(&r), Acad::eOk);
+        hatch = appendToModelSpace(drawing, h);
+    }
+    auto boundaries = [](AcDbObjectId id) {
+        std::vector<std::string> out;
+        AcDbObjectPointer<AcDbHatch> h(id, AcDb::kForRead, true);
+        if (h)
+            for (const AcDbDxfGroup& g : h->keptGroups())
+                if (g.code == 330) out.push_back(g.text);
+        return out;
+    };
+    const std::vector<std::wstring> allButThePolyline = {L"W", L"-1,-3", L"33,3", L""};
+    const struct {
+        const char* name;
+        std::vector<std::wstring> lines;
+    } rows[] = {
+        {"COPY", script(L"COPY", allButThePolyline, {L"0,0", L"0,50", L""})},
+        {"MIRROR erasing the sources", script(L"MIRROR", allButThePolyline, {L"0,-10", L"10,-10", L"Y"})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const AcDbObjectIdArray before = added();
+        const KorHostRun r = run(row.lines);
+        ASSERT_TRUE(r.ok()) << r;
+        AcDbObjectIdArray made;
+        for (const AcDbObjectId& id : added())
+            if (!before.contains(id)) made.append(id);
+        ASSERT_EQ(made.length(), 4);  // line, circle, reference, hatch
+        EXPECT_EQ(boundaries(made[3]), (std::vector<std::string>{hex(made[1]), hex(pline)}));
+        EXPECT_EQ(boundaries(hatch), (std::vector<std::string>{hex(circle), hex(pline)}));
+        circle = made[1];
+        hatch = made[3];
     }
 }
 
