@@ -419,6 +419,14 @@ TEST_F(CommandTest, CopiesOfABlockReferenceCarryTheirOwnAttributes) {
     EXPECT_TRUE(near(attributesOf(insert)[0].position, {31, 1, 0}));
 }
 
+// The ids of now that are not among before, in order.
+AcDbObjectIdArray notAmong(const AcDbObjectIdArray& now, const AcDbObjectIdArray& before) {
+    AcDbObjectIdArray out;
+    for (const AcDbObjectId& id : now)
+        if (!before.contains(id)) out.append(id);
+    return out;
+}
+
 // The 1005 handles of an entity's KORAPP data, in order.
 std::vector<AcDbHandle> xdataHandles(AcDbObjectId id) {
     std::vector<AcDbHandle> out;
@@ -475,9 +483,7 @@ TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
         const AcDbObjectIdArray before = added();
         const KorHostRun r = run(row.lines);
         ASSERT_TRUE(r.ok()) << r;
-        AcDbObjectIdArray made;
-        for (const AcDbObjectId& id : added())
-            if (!before.contains(id)) made.append(id);
+        const AcDbObjectIdArray made = notAmong(added(), before);
         ASSERT_EQ(made.length(), 3);  // the line's, the circle's and the reference's copies
         const std::vector<AttributeInfo> atts = attributesOf(made[2]);
         ASSERT_EQ(atts.size(), 1u);
@@ -539,9 +545,7 @@ TEST_F(CommandTest, ACopiedHatchNamesTheCopiesOfItsCopiedBoundaries) {
         const AcDbObjectIdArray before = added();
         const KorHostRun r = run(row.lines);
         ASSERT_TRUE(r.ok()) << r;
-        AcDbObjectIdArray made;
-        for (const AcDbObjectId& id : added())
-            if (!before.contains(id)) made.append(id);
+        const AcDbObjectIdArray made = notAmong(added(), before);
         ASSERT_EQ(made.length(), 4);  // line, circle, reference, hatch
         EXPECT_EQ(boundaries(made[3]), (std::vector<std::string>{hex(made[1]), hex(pline)}));
         EXPECT_EQ(boundaries(hatch), (std::vector<std::string>{hex(circle), hex(pline)}));

@@ -21,20 +21,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class DbExplode : public ::testing::Test {
+class DbExplode : public kortest::WorkingDatabase {
 protected:
-    void SetUp() override {
-        db = std::make_unique<AcDbDatabase>();
-        acdbHostApplicationServices()->setWorkingDatabase(db.get());
-    }
-    void TearDown() override {
-        EXPECT_EQ(db->openObjectCount(), 0);
-        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    }
     AcDbObjectId addBlock(const wchar_t* name, std::vector<AcDbEntity*> ents) {
         return kortest::addBlock(db.get(), name, ents);
     }
-    std::unique_ptr<AcDbDatabase> db;
 };
 
 AcDbPolyline* bulgedPolyline() {

@@ -10,9 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace kortest {
+
+// A fixture with a new working database, which no test may leave with an
+// object open.
+class WorkingDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<AcDbDatabase>();
+        acdbHostApplicationServices()->setWorkingDatabase(db.get());
+    }
+    void TearDown() override {
+        EXPECT_EQ(db->openObjectCount(), 0);
+        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    }
+    std::unique_ptr<AcDbDatabase> db;
+};
 
 // The groups an object writes from its AcDbEntity marker on (the handle
 // and owner before it left out).

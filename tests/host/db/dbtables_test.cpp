@@ -5,6 +5,8 @@
 #include "host/db/dbents.h"
 #include "host/db/dbtables.h"
 
+#include "dbkinds_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,16 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 bool near(const AcGePoint3d& a, const AcGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
 
-class DbTables : public ::testing::Test {
+class DbTables : public kortest::WorkingDatabase {
 protected:
-    void SetUp() override {
-        db = std::make_unique<AcDbDatabase>();
-        acdbHostApplicationServices()->setWorkingDatabase(db.get());
-    }
-    void TearDown() override {
-        EXPECT_EQ(db->openObjectCount(), 0);
-        acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    }
     // Adds a block definition holding the given entities (closed).
     AcDbObjectId addBlock(const wchar_t* name, std::vector<AcDbEntity*> ents, AcGePoint3d origin = {}) {
         auto* def = new AcDbBlockTableRecord();
@@ -55,7 +49,6 @@ protected:
         ent->close();
         return id;
     }
-    std::unique_ptr<AcDbDatabase> db;
 };
 
 TEST_F(DbTables, EveryDrawingStartsWithItsStandardRecords) {
