@@ -101,12 +101,19 @@ void KorDxfOutput::group(int code, std::string_view value) {
         out = std::to_chars(out, out + kCodeRoom - 1, code).ptr;
         *out++ = '\n';
     }
-    for (const char c : value) {
-        if (c == '\n' || c == '\r') {
-            *out++ = '^';
-            *out++ = c == '\n' ? 'J' : 'M';
-        } else {
-            *out++ = c;
+    bool breaks = false;
+    for (const char c : value) breaks |= c == '\n' || c == '\r';
+    if (!breaks) {
+        std::memcpy(out, value.data(), value.size());
+        out += value.size();
+    } else {
+        for (const char c : value) {
+            if (c == '\n' || c == '\r') {
+                *out++ = '^';
+                *out++ = c == '\n' ? 'J' : 'M';
+            } else {
+                *out++ = c;
+            }
         }
     }
     *out++ = '\n';
