@@ -15,6 +15,7 @@
 #include "host/mfc/hostwindows.h"
 #include "host/render/render.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,17 @@ void startWithHugePages(char** argv) {
     std::string value = tunables && *tunables ? std::string(tunables) + ":" + kTunable : kTunable;
     if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     ::execv("/proc/self/exe", argv);
+}
+
+// Reading a drawing grows arrays of hundreds of kilobytes to megabytes
+// again and again; by default each is a fresh mapping of zeroed pages,
+// returned when it is outgrown. Kept in the heap, the memory freed serves
+// the next, and a free heap top is kept for the allocations that follow.
+void tuneAllocator() {
+    constexpr int kMapAbove = 32 << 20;  // the most the C library takes
+    constexpr int kTrimAbove = 64 << 20;
+    ::mallopt(M_MMAP_THRESHOLD, kMapAbove);
+    ::mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }
 
 bool samePath(const fs::path& a, const fs::path& b) {
@@ -269,6 +281,7 @@ int run(int argc, char** argv) {
 // drawing's objects one by one takes a tenth of the time of loading it.
 int main(int argc, char** argv) {
     startWithHugePages(argv);
+    tuneAllocator();
     const int code = run(argc, argv);
 #ifdef KOR_FREE_AT_EXIT
     return code;
