@@ -15,11 +15,14 @@
 #include "host/mfc/hostwindows.h"
 #include "host/render/render.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -45,6 +48,35 @@ std::optional<fs::path> defaultModule(const fs::path& folder) {
     for (const char* name : {"libKor02.so", "Kor02.so"})
         if (fs::is_regular_file(folder / name, ec)) return folder / name;
     return std::nullopt;
+}
+
+// A large drawing is hundreds of megabytes of small allocations; touched
+// 4 KB page by 4 KB page they cost a fault each, a good part of the time
+// of a load and save. Where the system gives huge pages only on request,
+// the program starts again once with the C library told to ask for them
+// for its heap (a setting read only at start); if that cannot be done it
+// runs as it is.
+void startWithHugePages(char** argv) {
+    constexpr const char* kTunable = "glibc.malloc.hugetlb=1";
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) return;
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(mode, modes) || modes.find("[madvise]") == std::string::npos) return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" + kTunable : kTunable;
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+    ::execv("/proc/self/exe", argv);
+}
+
+// Reading a drawing grows arrays of hundreds of kilobytes to megabytes
+// again and again; by default each is a fresh mapping of zeroed pages,
+// returned when it is outgrown. Kept in the heap, the memory freed serves
+// the next, and a free heap top is kept for the allocations that follow.
+void tuneAllocator() {
+    constexpr int kMapAbove = 32 << 20;  // the most the C library takes
+    constexpr int kTrimAbove = 64 << 20;
+    ::mallopt(M_MMAP_THRESHOLD, kMapAbove);
+    ::mallopt(M_TRIM_THRESHOLD, kTrimAbove);
 }
 
 bool samePath(const fs::path& a, const fs::path& b) {
@@ -248,6 +280,8 @@ int run(int argc, char** argv) {
 // by object: the system frees its memory at once, where freeing a large
 // drawing's objects one by one takes a tenth of the time of loading it.
 int main(int argc, char** argv) {
+    startWithHugePages(argv);
+    tuneAllocator();
     const int code = run(argc, argv);
 #ifdef KOR_FREE_AT_EXIT
     return code;

@@ -166,6 +166,14 @@ AcDbDxfGroups AcDbDxfFiler::takeGroups() {
     return std::move(m_groups);
 }
 
+void AcDbDxfFiler::restartWriting() {
+    m_groups.clear();
+    m_pos = 0;
+    m_problems.clear();
+    m_embeddedOut = nullptr;
+    m_xdataOut = nullptr;
+}
+
 // The same walk finds where an embedded object starts, for splitOffEmbedded.
 void AcDbDxfFiler::splitOffXData(KorPackedGroups& xdata) {
     m_embeddedAt = SIZE_MAX;
@@ -433,17 +441,7 @@ void KorPackedGroups::unpackInto(AcDbDxfGroups& groups) const {
         at += 2 * sizeof(std::int32_t) + length;
     }
     groups.reserve(groups.size() + count);
-    size_t at = 0;
-    while (at + 2 * sizeof(std::int32_t) <= m_bytes.size()) {
-        std::int32_t code = 0;
-        std::uint32_t length = 0;
-        std::memcpy(&code, m_bytes.data() + at, sizeof code);
-        std::memcpy(&length, m_bytes.data() + at + sizeof code, sizeof length);
-        at += sizeof code + sizeof length;
-        length = static_cast<std::uint32_t>(std::min<size_t>(length, m_bytes.size() - at));
-        groups.push_back({code, std::string(m_bytes.data() + at, length)});
-        at += length;
-    }
+    forEach([&groups](int code, std::string_view text) { groups.push_back({code, std::string(text)}); });
 }
 
 void KorPackedGroups::pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last) {

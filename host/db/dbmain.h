@@ -10,7 +10,9 @@
 #include "host/db/acarray.h"
 #include "host/ge/ge.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -284,6 +286,14 @@ public:
     // The written groups, followed by the embedded object and the extended
     // data set with setEmbeddedToWrite and setXDataToWrite.
     AcDbDxfGroups takeGroups();
+    // The same groups in the same order, each handed to f(code, text)
+    // without copying them out: for the file writer.
+    template <class F>
+    void forEachWritten(F&& f) const;
+    // Writing the next object with the same filer: its groups' storage is
+    // kept, so that objects written one after the other do not each
+    // allocate it anew.
+    void restartWriting();
 
     // The object's handle as its 5 group gave it (null when it had none);
     // set by AcDbObject::dxfInFields for the reader to register.
@@ -332,10 +342,33 @@ public:
     void unpackInto(AcDbDxfGroups& groups) const;  // appends
     void pack(const AcDbDxfGroups& groups) { pack(groups.data(), groups.data() + groups.size()); }
     void pack(const AcDbDxfGroup* first, const AcDbDxfGroup* last);
+    // Each group in order, as f(code, text).
+    template <class F>
+    void forEach(F&& f) const {
+        size_t at = 0;
+        while (at + 2 * sizeof(std::int32_t) <= m_bytes.size()) {
+            std::int32_t code = 0;
+            std::uint32_t length = 0;
+            std::memcpy(&code, m_bytes.data() + at, sizeof code);
+            std::memcpy(&length, m_bytes.data() + at + sizeof code, sizeof length);
+            at += sizeof code + sizeof length;
+            length = static_cast<std::uint32_t>(std::min<size_t>(length, m_bytes.size() - at));
+            f(static_cast<int>(code), std::string_view(m_bytes.data() + at, length));
+            at += length;
+        }
+    }
 
 private:
     std::vector<char> m_bytes;
 };
+
+template <class F>
+void AcDbDxfFiler::forEachWritten(F&& f) const {
+    for (const AcDbDxfGroup& g : m_groups) f(g.code, std::string_view(g.text));
+    if (m_embeddedOut)
+        for (const AcDbDxfGroup& g : *m_embeddedOut) f(g.code, std::string_view(g.text));
+    if (m_xdataOut) m_xdataOut->forEach(f);
+}
 
 // Axis-aligned extents in world coordinates; empty until a point is added.
 class AcDbExtents {

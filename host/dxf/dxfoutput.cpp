@@ -41,6 +41,7 @@ const CodeLines kCodeLines;
 KorDxfOutput::KorDxfOutput() { m_buffer.resize(kFlushSize + 4096); }
 
 KorDxfOutput::~KorDxfOutput() {
+    finishWrite();
     if (m_fd >= 0) {
         ::close(m_fd);
         std::error_code ec;
@@ -101,12 +102,19 @@ void KorDxfOutput::group(int code, std::string_view value) {
         out = std::to_chars(out, out + kCodeRoom - 1, code).ptr;
         *out++ = '\n';
     }
-    for (const char c : value) {
-        if (c == '\n' || c == '\r') {
-            *out++ = '^';
-            *out++ = c == '\n' ? 'J' : 'M';
-        } else {
-            *out++ = c;
+    bool breaks = false;
+    for (const char c : value) breaks |= c == '\n' || c == '\r';
+    if (!breaks) {
+        std::memcpy(out, value.data(), value.size());
+        out += value.size();
+    } else {
+        for (const char c : value) {
+            if (c == '\n' || c == '\r') {
+                *out++ = '^';
+                *out++ = c == '\n' ? 'J' : 'M';
+            } else {
+                *out++ = c;
+            }
         }
     }
     *out++ = '\n';
@@ -120,24 +128,41 @@ void KorDxfOutput::group(int code, std::int64_t value) {
     group(code, std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
 }
 
-bool KorDxfOutput::flush() {
-    if (m_fd < 0 || m_failed) return !m_failed;
-    const char* p = m_buffer.data();
-    std::size_t left = m_used;
+void KorDxfOutput::writeOut(const std::string& buffer, std::size_t size, std::size_t offset) {
+    const char* p = buffer.data();
+    std::size_t left = size;
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
-            m_failed = true;
-            return false;
+            m_writeError = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
+            m_writeFailed = true;
+            return;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
     // The system starts putting what is written on disk now, so that the
     // commit's fsync does not wait for the whole file at the end.
-    ::sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(m_used), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
+bool KorDxfOutput::finishWrite() {
+    if (m_writing.joinable()) m_writing.join();
+    if (m_writeFailed && !m_failed) {
+        m_failed = true;
+        m_error = m_writeError;
+    }
+    return !m_failed;
+}
+
+bool KorDxfOutput::flush() {
+    if (m_fd < 0) return !m_failed;
+    if (!finishWrite()) return false;
+    if (m_used == 0) return true;
+    if (m_spare.size() < m_buffer.size()) m_spare.resize(m_buffer.size());
+    m_buffer.swap(m_spare);
+    m_writing = std::thread(&KorDxfOutput::writeOut, this, std::cref(m_spare), m_used, m_written);
     m_written += m_used;
     m_used = 0;
     return true;
@@ -145,7 +170,7 @@ bool KorDxfOutput::flush() {
 
 bool KorDxfOutput::commit() {
     if (m_fd < 0) return !m_failed;
-    bool ok = flush();
+    bool ok = flush() && finishWrite();
     if (ok && ::fdatasync(m_fd) != 0) {
         m_error = "cannot write " + m_temp.string() + ": " + std::strerror(errno);
         ok = false;

@@ -1,6 +1,8 @@
 // Buffered DXF output: group codes right-aligned in three columns ("  0",
 // " 10", "100", "1001"), LF line ends, into a string or a file. A file is
-// written beside its final name and renamed into place only when complete.
+// written beside its final name and renamed into place only when complete;
+// each full buffer goes to the file on a thread of its own while the next
+// is filled.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class KorDxfOutput {
 public:
@@ -38,7 +41,11 @@ public:
     std::size_t bytesWritten() const { return m_written + m_used; }
 
 private:
+    // Hands the buffer to the file (after the one handed before is written).
     bool flush();
+    // Waits for the buffer handed last; false when writing it failed.
+    bool finishWrite();
+    void writeOut(const std::string& buffer, std::size_t size, std::size_t offset);
     // Room for n more bytes at m_buffer.data() + m_used.
     char* room(std::size_t n) {
         if (m_used + n > m_buffer.size()) makeRoom(n);
@@ -50,9 +57,15 @@ private:
     // groups are written into directly.
     std::string m_buffer;
     std::size_t m_used = 0;
+    // The buffer being written to the file by m_writing while m_buffer fills.
+    std::string m_spare;
+    std::thread m_writing;
     int m_fd = -1;
     std::filesystem::path m_target, m_temp;
-    std::size_t m_written = 0;
+    std::size_t m_written = 0;  // bytes handed to the file
     bool m_failed = false;
     std::string m_error;
+    // Set by the writing thread, read once it is joined.
+    bool m_writeFailed = false;
+    std::string m_writeError;
 };

@@ -48,7 +48,11 @@ constexpr ClassRecord kClassRecords[] = {
 class Writer {
 public:
     Writer(const AcDbDatabase* db, KorDxfOutput& out, KorDxfReport& report)
-        : m_db(db), m_out(out), m_report(report), m_filerDb(const_cast<AcDbDatabase*>(db)) {}
+        : m_db(db),
+          m_out(out),
+          m_report(report),
+          m_version(versionOf()),
+          m_filer(const_cast<AcDbDatabase*>(db), m_version) {}
     void run();
 
 private:
@@ -80,8 +84,9 @@ private:
     const AcDbDatabase* m_db;
     KorDxfOutput& m_out;
     KorDxfReport& m_report;
-    AcDbDatabase* m_filerDb;
-    int m_version = kWriteVersion;
+    int m_version;
+    // One filer for every object, so that its storage serves them all.
+    AcDbDxfFiler m_filer;
     std::unordered_map<const AcRxClass*, std::string> m_typeNames;
     std::string m_rawType;
 };
@@ -101,11 +106,11 @@ const std::string& Writer::typeName(const AcDbObject* obj) {
 
 void Writer::writeObject(const AcDbObject* obj) {
     m_out.group(0, typeName(obj));
-    AcDbDxfFiler filer(m_filerDb, m_version);
-    const Acad::ErrorStatus es = obj->dxfOutFields(&filer);
+    m_filer.restartWriting();
+    const Acad::ErrorStatus es = obj->dxfOutFields(&m_filer);
     if (es != Acad::eOk)
         m_report.add(0, typeName(obj) + " " + obj->getHandle().toHex() + ": " + korWideToUtf8(acadErrorStatusText(es)));
-    for (const AcDbDxfGroup& g : filer.takeGroups()) m_out.group(g.code, g.text);
+    m_filer.forEachWritten([this](int code, std::string_view text) { m_out.group(code, text); });
 }
 
 void Writer::writeEntity(const AcDbEntity* ent) {
@@ -321,7 +326,6 @@ void Writer::writeObjects() {
 }
 
 void Writer::run() {
-    m_version = versionOf();
     // Each section of our own, followed by the other programs' sections that
     // stood after it (numbered as the sections here, -1 before the first).
     writeOtherSections(-1);

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -139,6 +144,55 @@ TEST(DxfBadInput, FilesThatCannotBeOpened) {
     EXPECT_NE(report.toString().find("is a folder, not a drawing file"), std::string::npos) << report.toString();
     EXPECT_EQ(korWriteDxf(&db, "/nonexistent/folder/out.dxf", &report), Acad::eFileAccessErr);
     EXPECT_FALSE(report.empty());
+}
+
+// A save larger than the output's buffer goes to the file in several
+// writes: the file is the same bytes as the text saved in memory, and when a
+// write fails part way (here the process's file size limit) the save fails
+// and leaves the drawing it was to replace as it was, with no partial file.
+TEST(DxfBadInput, LargeSavesAreTheWholeDrawingOrNothing) {
+    std::string entities;
+    for (int i = 0; i < 40000; ++i)
+        entities += "  0\nLINE\n  8\nWALLS\n 10\n" + std::to_string(i) + ".25\n 20\n0.5\n 30\n0\n 11\n" +
+                    std::to_string(i) + ".75\n 21\n1250.125\n 31\n0\n";
+    AcDbDatabase db(false);
+    KorDxfReport report;
+    ASSERT_EQ(korReadDxfFromMemory(&db, "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n", &report),
+              Acad::eOk);
+    std::string inMemory;
+    ASSERT_EQ(korWriteDxfToString(&db, inMemory, &report), Acad::eOk);
+    ASSERT_GT(inMemory.size(), 4u << 20);
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kor_large_save_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path target = dir / "plan.dxf";
+    auto contents = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    ASSERT_EQ(korWriteDxf(&db, target, &report), Acad::eOk) << report.toString();
+    EXPECT_TRUE(contents(target) == inMemory) << "the file differs from the text saved in memory";
+
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << "the drawing before";
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 3u << 20;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const Acad::ErrorStatus es = korWriteDxf(&db, target, &report);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(es, Acad::eFileAccessErr);
+    EXPECT_NE(report.toString().find("cannot write"), std::string::npos) << report.toString();
+    EXPECT_EQ(contents(target), "the drawing before");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 1) << "a partial file is left beside the drawing";
+    std::filesystem::remove_all(dir);
 }
 
 // Every input that once made the reader fail is kept in tests/fuzz/fuzz_dxf.
