@@ -427,6 +427,31 @@ AcDbObjectIdArray notAmong(const AcDbObjectIdArray& now, const AcDbObjectIdArray
     return out;
 }
 
+// A solid hatch of the square (19,-1)-(21,1) whose boundary objects are the
+// two entities given (as a file gives an associative hatch).
+AcDbObjectId addHatchBoundedBy(AcDbDatabase* db, AcDbObjectId first, AcDbObjectId second) {
+    const AcDbDxfGroups groups = {
+        {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
+        {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"}, {70, "1"}, {71, "1"}, {91, "1"},
+        {92, "7"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "19.0"}, {20, "-1.0"}, {10, "21.0"}, {20, "-1.0"},
+        {10, "21.0"}, {20, "1.0"}, {10, "19.0"}, {20, "1.0"}, {97, "2"}, {330, first.handle().toHex()},
+        {330, second.handle().toHex()}, {75, "0"}, {76, "1"}, {98, "0"}};
+    auto* h = new AcDbHatch();
+    AcDbDxfFiler r(db, groups, 1021);
+    EXPECT_EQ(h->dxfInFields(&r), Acad::eOk);
+    return appendToModelSpace(db, h);
+}
+
+// The boundary objects (330 groups) a hatch names.
+std::vector<AcDbHandle> boundaryHandles(AcDbObjectId id) {
+    std::vector<AcDbHandle> out;
+    AcDbObjectPointer<AcDbHatch> h(id, AcDb::kForRead, true);
+    if (h)
+        for (const AcDbDxfGroup& g : h->keptGroups())
+            if (g.code == 330) out.push_back(AcDbHandle::fromHex(g.text));
+    return out;
+}
+
 // The 1005 handles of an entity's KORAPP data, in order.
 std::vector<AcDbHandle> xdataHandles(AcDbObjectId id) {
     std::vector<AcDbHandle> out;
@@ -439,10 +464,11 @@ std::vector<AcDbHandle> xdataHandles(AcDbObjectId id) {
     return out;
 }
 
-// Every copying command copies a record's handles through the copy's id
-// map: a handle naming an object copied in the same operation (an entity,
-// a block reference's attribute, a whole group) names its copy, a handle
-// naming an object left behind stays.
+// Every copying command copies the handles an entity holds through the
+// copy's id map: a handle naming an object copied in the same operation (an
+// entity, a block reference's attribute, a whole group) names its copy, a
+// handle naming an object left behind stays; in a record's extended data
+// (1005) as among a hatch's own groups (its boundary objects).
 TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
     AcDbObjectId attribute, pair;
     {
@@ -466,6 +492,7 @@ TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
         ASSERT_EQ(ent->setXData(xd), Acad::eOk);
         acutRelRb(xd);
     }
+    const AcDbObjectId hatch = addHatchBoundedBy(drawing, circle, pline);
     const std::vector<std::wstring> threeOfFour = {L"W", L"-1,-3", L"33,3", L""};  // all but the polyline
     struct Row {
         const char* name;
@@ -484,7 +511,7 @@ TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
         const KorHostRun r = run(row.lines);
         ASSERT_TRUE(r.ok()) << r;
         const AcDbObjectIdArray made = notAmong(added(), before);
-        ASSERT_EQ(made.length(), 3);  // the line's, the circle's and the reference's copies
+        ASSERT_EQ(made.length(), 4);  // the line's, the circle's, the reference's and the hatch's copies
         const std::vector<AttributeInfo> atts = attributesOf(made[2]);
         ASSERT_EQ(atts.size(), 1u);
         AcDbObjectId newGroup;
@@ -503,54 +530,8 @@ TEST_F(CommandTest, CopiedHandlesNameTheCopiesOfWhatWasCopiedToo) {
         // The source's record is untouched.
         EXPECT_EQ(xdataHandles(line), (std::vector<AcDbHandle>{circle.handle(), attribute.handle(), pair.handle(),
                                                                 pline.handle(), line.handle(), AcDbHandle()}));
-    }
-}
-
-// The boundary objects a hatch names among its own groups (97 and 330)
-// follow the copy as the handles of extended data do: the copied circle's
-// copy, the polyline left behind as it was.
-TEST_F(CommandTest, ACopiedHatchNamesTheCopiesOfItsCopiedBoundaries) {
-    auto hex = [](AcDbObjectId id) { return id.handle().toHex(); };
-    AcDbObjectId hatch;
-    {
-        const AcDbDxfGroups groups = {
-            {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbHatch"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"},
-            {210, "0.0"}, {220, "0.0"}, {230, "1.0"}, {2, "SOLID"}, {70, "1"}, {71, "1"}, {91, "1"},
-            {92, "7"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "19.0"}, {20, "-1.0"}, {10, "21.0"}, {20, "-1.0"},
-            {10, "21.0"}, {20, "1.0"}, {10, "19.0"}, {20, "1.0"}, {97, "2"}, {330, hex(circle)}, {330, hex(pline)},
-            {75, "0"}, {76, "1"}, {98, "0"}};
-        auto* h = new AcDbHatch();
-        AcDbDxfFiler r(drawing, groups, 1021);
-        ASSERT_EQ(h->dxfInFields(&r), Acad::eOk);
-        hatch = appendToModelSpace(drawing, h);
-    }
-    auto boundaries = [](AcDbObjectId id) {
-        std::vector<std::string> out;
-        AcDbObjectPointer<AcDbHatch> h(id, AcDb::kForRead, true);
-        if (h)
-            for (const AcDbDxfGroup& g : h->keptGroups())
-                if (g.code == 330) out.push_back(g.text);
-        return out;
-    };
-    const std::vector<std::wstring> allButThePolyline = {L"W", L"-1,-3", L"33,3", L""};
-    const struct {
-        const char* name;
-        std::vector<std::wstring> lines;
-    } rows[] = {
-        {"COPY", script(L"COPY", allButThePolyline, {L"0,0", L"0,50", L""})},
-        {"MIRROR erasing the sources", script(L"MIRROR", allButThePolyline, {L"0,-10", L"10,-10", L"Y"})},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const AcDbObjectIdArray before = added();
-        const KorHostRun r = run(row.lines);
-        ASSERT_TRUE(r.ok()) << r;
-        const AcDbObjectIdArray made = notAmong(added(), before);
-        ASSERT_EQ(made.length(), 4);  // line, circle, reference, hatch
-        EXPECT_EQ(boundaries(made[3]), (std::vector<std::string>{hex(made[1]), hex(pline)}));
-        EXPECT_EQ(boundaries(hatch), (std::vector<std::string>{hex(circle), hex(pline)}));
-        circle = made[1];
-        hatch = made[3];
+        EXPECT_EQ(boundaryHandles(made[3]), (std::vector<AcDbHandle>{made[1].handle(), pline.handle()}));
+        EXPECT_EQ(boundaryHandles(hatch), (std::vector<AcDbHandle>{circle.handle(), pline.handle()}));
     }
 }
 
