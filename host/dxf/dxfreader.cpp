@@ -11,6 +11,7 @@
 #include "host/dxf/dxffile.h"
 #include "host/dxf/dxftokenizer.h"
 #include "host/dxf/dxfupgrade.h"
+#include "host/dxf/dxfwords.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -36,26 +37,7 @@ struct Item {
     bool appGroups = false;  // a 102 group is among them
 };
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Structure words and object types are compared as DXF readers do: without
-// the blanks around them and regardless of case (word is upper case).
-bool trimmedEquals(std::string_view value, std::string_view word) {
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    if (value.size() != word.size()) return false;
-    for (std::size_t i = 0; i < value.size(); ++i)
-        if (upperAscii(value[i]) != word[i]) return false;
-    return true;
-}
-
-std::string_view trimmedView(std::string_view value) {
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    return value;
-}
-
-std::string trimmed(std::string_view value) { return std::string(trimmedView(value)); }
+std::string trimmed(std::string_view value) { return std::string(korDxfTrimmed(value)); }
 
 // A value into a group's text whose storage is reused from the object
 // before: appending to the emptied text copies in place, without the
@@ -90,19 +72,8 @@ const AcDbDxfGroup* firstGroup(const AcDbDxfGroups& groups, int code) {
 // form every class and structure check uses.
 std::string objectType(std::string_view value) {
     std::string type = trimmed(value);
-    for (char& c : type) c = upperAscii(c);
+    for (char& c : type) c = korDxfUpper(c);
     return type;
-}
-
-int versionNumber(std::string_view acadver) {
-    const std::string v = trimmed(acadver);
-    if (v.size() != 6 || v.compare(0, 2, "AC") != 0) return 0;
-    int n = 0;
-    for (std::size_t i = 2; i < 6; ++i) {
-        if (v[i] < '0' || v[i] > '9') return 0;
-        n = n * 10 + (v[i] - '0');
-    }
-    return n;
 }
 
 class Reader {
@@ -345,8 +316,8 @@ void Reader::skipSection() {
     KorDxfToken t;
     while (next(t)) {
         if (t.code != 0) continue;
-        if (trimmedEquals(t.value, "ENDSEC")) return;
-        if (trimmedEquals(t.value, "EOF")) {
+        if (korDxfIsWord(t.value, "ENDSEC")) return;
+        if (korDxfIsWord(t.value, "EOF")) {
             m_tok.pushBack();
             return;
         }
@@ -363,11 +334,11 @@ bool Reader::nextItem(const char* section, Item& item, bool& sectionEnded, std::
             continue;
         }
         endLine = t.line;
-        if (trimmedEquals(t.value, "ENDSEC")) {
+        if (korDxfIsWord(t.value, "ENDSEC")) {
             sectionEnded = true;
             return false;
         }
-        if (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+        if (korDxfIsWord(t.value, "SECTION") || korDxfIsWord(t.value, "EOF")) {
             problem(t.line, std::string(section) + " section without ENDSEC");
             m_tok.pushBack();
             sectionEnded = true;
@@ -390,11 +361,11 @@ Acad::ErrorStatus Reader::run() {
     bool sections[6] = {};
     int lastSection = -1;  // the last of the six read, for the place of others
     while (!m_sawEof && next(t)) {
-        if (t.code == 0 && trimmedEquals(t.value, "EOF")) {
+        if (t.code == 0 && korDxfIsWord(t.value, "EOF")) {
             m_sawEof = true;
             break;
         }
-        if (t.code != 0 || !trimmedEquals(t.value, "SECTION")) {
+        if (t.code != 0 || !korDxfIsWord(t.value, "SECTION")) {
             problem(t.line, "group " + std::to_string(t.code) + " '" + trimmed(t.value.substr(0, 40)) +
                                 "' outside a section is ignored");
             // Skip to the next 0 group.
@@ -484,7 +455,7 @@ void Reader::readHeader() {
     bool ended = false;
     while (next(t)) {
         if (t.code == 0) {
-            if (!trimmedEquals(t.value, "ENDSEC")) {
+            if (!korDxfIsWord(t.value, "ENDSEC")) {
                 problem(t.line, "HEADER section without ENDSEC");
                 m_tok.pushBack();
             }
@@ -504,12 +475,12 @@ void Reader::readHeader() {
     for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
         if (raw[i].code != 9) continue;
         decodeInto(raw[i].value, name, raw[i].line);
-        if (!haveVersion && trimmedEquals(name, "$ACADVER")) {
+        if (!haveVersion && korDxfIsWord(name, "$ACADVER")) {
             haveVersion = true;
-            const int v = versionNumber(raw[i + 1].value);
+            const int v = korDxfVersionNumber(raw[i + 1].value);
             if (v) m_version = v;
             else problem(raw[i + 1].line, "unknown $ACADVER '" + trimmed(raw[i + 1].value.substr(0, 20)) + "'");
-        } else if (!haveCodePage && trimmedEquals(name, "$DWGCODEPAGE")) {
+        } else if (!haveCodePage && korDxfIsWord(name, "$DWGCODEPAGE")) {
             haveCodePage = true;
             codePage = trimmed(raw[i + 1].value);
         }
@@ -547,7 +518,7 @@ void Reader::readHeader() {
         lines.push_back(r.line);
     }
     for (std::size_t i = 0; i + 1 < header.size(); ++i) {
-        if (header[i].code != 9 || !trimmedEquals(header[i].text, "$HANDSEED")) continue;
+        if (header[i].code != 9 || !korDxfIsWord(header[i].text, "$HANDSEED")) continue;
         const AcDbHandle seed = AcDbHandle::fromHex(trimmed(header[i + 1].text));
         if (seed.value() > AcDbDatabase::kMaxHandle)
             problem(lines[i + 1], "$HANDSEED '" + trimmed(header[i + 1].text).substr(0, 20) +
@@ -561,8 +532,8 @@ void Reader::readHeader() {
 void Reader::readRawSection(const std::string& name, AcDbDxfGroups& groups) {
     KorDxfToken t;
     while (next(t)) {
-        if (t.code == 0 && trimmedEquals(t.value, "ENDSEC")) return;
-        if (t.code == 0 && (trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF"))) {
+        if (t.code == 0 && korDxfIsWord(t.value, "ENDSEC")) return;
+        if (t.code == 0 && (korDxfIsWord(t.value, "SECTION") || korDxfIsWord(t.value, "EOF"))) {
             problem(t.line, name + " section without ENDSEC");
             m_tok.pushBack();
             return;
@@ -610,7 +581,7 @@ AcDbHandle Reader::itemHandle(const Item& item) {
     // block); every other object's is its 5 group.
     const AcDbDxfGroup* g = headGroup(item.groups, dimStyle ? 105 : 5);
     if (!g) return {};
-    const AcDbHandle h = AcDbHandle::fromHex(trimmedView(g->text));
+    const AcDbHandle h = AcDbHandle::fromHex(korDxfTrimmed(g->text));
     if (h.isNull() || h.value() > AcDbDatabase::kMaxHandle) {
         objectProblem(item, "invalid handle '" + g->text.substr(0, 20) + "'; a new one is given");
         return {};
@@ -755,7 +726,7 @@ void Reader::readTable(Item& tableItem) {
     KorDxfToken t;
     while (next(t)) {
         if (t.code != 0) continue;  // only possible right after a skipped record
-        if (trimmedEquals(t.value, "ENDTAB")) {
+        if (korDxfIsWord(t.value, "ENDTAB")) {
             // ENDTAB has no groups of its own that matter.
             Item end;
             end.type = "ENDTAB";
@@ -763,8 +734,8 @@ void Reader::readTable(Item& tableItem) {
             collect(end);
             break;
         }
-        if (trimmedEquals(t.value, "TABLE") || trimmedEquals(t.value, "ENDSEC") ||
-            trimmedEquals(t.value, "SECTION") || trimmedEquals(t.value, "EOF")) {
+        if (korDxfIsWord(t.value, "TABLE") || korDxfIsWord(t.value, "ENDSEC") ||
+            korDxfIsWord(t.value, "SECTION") || korDxfIsWord(t.value, "EOF")) {
             problem(t.line, name + " table without ENDTAB");
             m_tok.pushBack();
             break;
@@ -952,7 +923,7 @@ void Reader::ownBy(AcDbObject* obj, const Item& item, AcDbObjectId owner, const 
 AcDbObjectId Reader::spaceFor(const Item& item) {
     if (const AcDbDxfGroup* owner = headGroup(item.groups, 330)) {
         AcDbObjectId id;
-        const AcDbHandle h = AcDbHandle::fromHex(trimmedView(owner->text));
+        const AcDbHandle h = AcDbHandle::fromHex(korDxfTrimmed(owner->text));
         if (!h.isNull() && m_db->getAcDbObjectId(id, false, h) == Acad::eOk && id.isValid() &&
             id.objectClass() && id.objectClass()->isDerivedFrom(AcDbBlockTableRecord::desc()))
             return id;

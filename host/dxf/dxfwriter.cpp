@@ -9,6 +9,7 @@
 #include "host/db/dbutf8.h"
 #include "host/dxf/dxffile.h"
 #include "host/dxf/dxfoutput.h"
+#include "host/dxf/dxfwords.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,18 +23,8 @@ namespace {
 constexpr int kWriteVersion = 1021;
 constexpr int kOwnVersions[] = {1027, 1032};
 
-// The header variable 'name' (upper case), as readers compare them: without
-// the blanks around it and regardless of case.
-bool isVariable(const AcDbDxfGroup& g, std::string_view name) {
-    if (g.code != 9) return false;
-    std::string_view v = g.text;
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    if (v.size() != name.size()) return false;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        if ((v[i] >= 'a' && v[i] <= 'z' ? v[i] - 'a' + 'A' : v[i]) != name[i]) return false;
-    return true;
-}
+// The header variable 'name' (upper case), as readers compare them.
+bool isVariable(const AcDbDxfGroup& g, std::string_view name) { return g.code == 9 && korDxfIsWord(g.text, name); }
 
 // CLASSES records for object types a drawing gets from the reader's
 // completion of older files, when the file's own CLASSES lacks them.
@@ -152,11 +143,9 @@ void Writer::writeBlockEntities(const AcDbBlockTableRecord* rec) {
 int Writer::versionOf() const {
     const AcDbDxfGroups ver = m_db->headerVariable("$ACADVER");
     if (ver.empty()) return kWriteVersion;
-    std::string_view v = ver.front().text;
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    const int version = korDxfVersionNumber(ver.front().text);
     for (int own : kOwnVersions)
-        if (v == "AC" + std::to_string(own)) return own;
+        if (version == own) return own;
     return kWriteVersion;
 }
 
